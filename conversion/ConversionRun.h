@@ -1,0 +1,16 @@
+#pragma once
+
+#include "conversion/Dialogs.h"
+#include "platform/FileSystem.h"
+
+namespace vorel {
+
+enum class RunOutcome { Converted, Cancelled };
+
+// The whole work of one start: ask for the dump text, ask for the image's path with the proposed
+// name preset, and convert. Any failure throws vorel::Error and leaves the file at the output path
+// exactly as it was: the image is written to a temporary file beside it, which takes its place
+// only once every byte is written and both files are closed.
+RunOutcome runConversion(Dialogs& dialogs, FileSystem& files);
+
+} // namespace vorel

@@ -1,0 +1,36 @@
+#include "conversion/DumpConverter.h"
+
+#include "conversion/LineDecoder.h"
+#include "conversion/LineReader.h"
+#include "platform/Error.h"
+
+#include <string>
+
+namespace vorel {
+
+namespace {
+
+[[noreturn]] void throwLineError(const DumpLine& line, const LineImage& image) {
+    std::string message = "Line " + std::to_string(line.number);
+    if (image.status == LineImage::Status::TooShort)
+        message += ": too short for 16 hex pairs";
+    else
+        message += ", column " + std::to_string(image.column) + ": not a hexadecimal digit";
+    throw Error::format(std::move(message));
+}
+
+} // namespace
+
+void convertDump(InputFile& input, BufferedWriter& output) {
+    LineReader reader(input);
+    while (!reader.atEnd()) {
+        const DumpLine line = reader.readLine();
+        const LineImage image = decodeLine(line, output.reserve(kMaxLineImage));
+        if (image.status != LineImage::Status::Ok)
+            throwLineError(line, image);
+        output.commit(image.size);
+    }
+    output.flush();
+}
+
+} // namespace vorel

@@ -1,0 +1,12 @@
+#include "platform/Forms.h"
+
+#include "platform/Error.h"
+
+namespace vorel {
+
+void TApplication::ShowException(const std::exception& error) {
+    errorShown_ = true;
+    showErrorBox(Title, withFullStop(error.what()));
+}
+
+} // namespace vorel

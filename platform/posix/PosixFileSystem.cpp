@@ -1,0 +1,180 @@
+#include "platform/posix/PosixFileSystem.h"
+
+#include "platform/posix/PosixError.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vorel {
+
+namespace {
+
+// POSIX draws no line between text and binary files; O_BINARY exists where it does.
+#ifdef O_BINARY
+constexpr int kBinary = O_BINARY;
+#else
+constexpr int kBinary = 0;
+#endif
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    // Closes once; the descriptor is gone whatever close() says, so it is never closed again.
+    int close() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    int fd_;
+};
+
+class PosixInputFile : public InputFile {
+public:
+    PosixInputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+
+    std::size_t read(void* buffer, std::size_t size) override {
+        for (;;) {
+            const ssize_t got = ::read(fd_.get(), buffer, size);
+            if (got >= 0)
+                return static_cast<std::size_t>(got);
+            if (errno != EINTR)
+                throw posixError(errno, path_);
+        }
+    }
+    void close() override {
+        if (fd_.close() != 0)
+            throw posixError(errno, path_);
+    }
+    const std::string& path() const override { return path_; }
+    int descriptor() const { return fd_.get(); }
+
+private:
+    Descriptor fd_;
+    std::string path_;
+};
+
+class PosixOutputFile : public OutputFile {
+public:
+    // Errors name `shownPath`, the file the user asked for, not the temporary name.
+    PosixOutputFile(int fd, std::string path, std::string shownPath)
+        : fd_(fd), path_(std::move(path)), shownPath_(std::move(shownPath)) {}
+
+    void write(const void* data, std::size_t size) override {
+        const char* bytes = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t put = ::write(fd_.get(), bytes, size);
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw posixError(errno, shownPath_);
+            }
+            bytes += put;
+            size -= static_cast<std::size_t>(put);
+        }
+    }
+    void close() override {
+        if (fd_.close() != 0)
+            throw posixError(errno, shownPath_);
+    }
+    const std::string& path() const override { return path_; }
+
+private:
+    Descriptor fd_;
+    std::string path_;
+    std::string shownPath_;
+};
+
+// A name no other run picks at the same moment: the target's name, hidden, with a suffix.
+std::string temporaryName(const std::string& target, unsigned attempt) {
+    const std::size_t slash = target.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    // Leave room for the suffix within the system's limit on a name's length.
+    const std::string name = target.substr(nameStart, 200);
+    const auto ticks = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".%lx.%llx.%u.tmp", static_cast<unsigned long>(::getpid()),
+                  ticks & 0xffffffffull, attempt);
+    return target.substr(0, nameStart) + "." + name + suffix;
+}
+
+} // namespace
+
+std::unique_ptr<InputFile> PosixFileSystem::openRead(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | kBinary);
+    if (fd < 0)
+        throw posixError(errno, path);
+    auto file = std::make_unique<PosixInputFile>(fd, path);
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        throw posixError(errno, path);
+    // A folder opens for reading on POSIX; on Windows it does not.
+    if (S_ISDIR(info.st_mode))
+        throw posixError(EISDIR, path);
+    return file;
+}
+
+bool PosixFileSystem::exists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+void PosixFileSystem::checkReplaceable(const std::string& target, const InputFile& input) {
+    struct stat info;
+    if (::stat(target.c_str(), &info) != 0) {
+        if (errno == ENOENT)
+            return; // nothing to replace; a missing folder shows when the image is created
+        throw posixError(errno, target);
+    }
+    if (S_ISDIR(info.st_mode))
+        throw posixError(EISDIR, target);
+
+    struct stat inputInfo;
+    const auto* posixInput = dynamic_cast<const PosixInputFile*>(&input);
+    const int found = posixInput ? ::fstat(posixInput->descriptor(), &inputInfo)
+                                 : ::stat(input.path().c_str(), &inputInfo);
+    if (found == 0 && inputInfo.st_dev == info.st_dev && inputInfo.st_ino == info.st_ino)
+        throw Error::fromCode(code::kSharingViolation, target);
+
+    // A file without any write bit is read-only even to root, who may write it all the same.
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
+        throw posixError(EACCES, target);
+}
+
+std::unique_ptr<OutputFile> PosixFileSystem::createTemporaryBeside(const std::string& target) {
+    for (unsigned attempt = 0;; ++attempt) {
+        const std::string path = temporaryName(target, attempt);
+        // 0666 less the umask: the image gets the permissions of any newly created file.
+        const int fd =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | kBinary, 0666);
+        if (fd >= 0)
+            return std::make_unique<PosixOutputFile>(fd, path, target);
+        if (errno != EEXIST || attempt == 100)
+            throw posixError(errno, path).withPath(target);
+    }
+}
+
+void PosixFileSystem::replace(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        throw posixError(errno, to);
+}
+
+void PosixFileSystem::remove(const std::string& path) noexcept { ::unlink(path.c_str()); }
+
+std::unique_ptr<FileSystem> makeNativeFileSystem() { return std::make_unique<PosixFileSystem>(); }
+
+} // namespace vorel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+namespace vorel {
+
+// Files on POSIX, with the system's errors read the way a Windows user reads them (see
+// posixErrorCode). POSIX has no share modes; the one sharing rule that can bite, writing the
+// image over the open dump text, is caught by comparing the two files' identities.
+class PosixFileSystem : public FileSystem {
+public:
+    std::unique_ptr<InputFile> openRead(const std::string& path) override;
+    bool exists(const std::string& path) override;
+    void checkReplaceable(const std::string& target, const InputFile& input) override;
+    std::unique_ptr<OutputFile> createTemporaryBeside(const std::string& target) override;
+    void replace(const std::string& from, const std::string& to) override;
+    void remove(const std::string& path) noexcept override;
+    std::string_view folderSeparators() const override { return "/"; }
+};
+
+} // namespace vorel

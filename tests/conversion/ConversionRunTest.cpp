@@ -1,0 +1,149 @@
+#include "conversion/ConversionRun.h"
+
+#include "platform/Error.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace vorel {
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+const std::string kLine = "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\r\n";
+const std::string kLineImage("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F", 16);
+
+class ConversionRunTest : public ::testing::Test {
+protected:
+    std::unique_ptr<FileSystem> files = makeNativeFileSystem();
+    test::TempFolder folder;
+    test::ScriptedDialogs dialogs;
+
+    // Runs the conversion and returns the error's code, or -1 after a success or a cancel.
+    int run(RunOutcome expected = RunOutcome::Converted) {
+        try {
+            EXPECT_EQ(runConversion(dialogs, *files), expected);
+            return -1;
+        } catch (const Error& error) {
+            lastError = error.what();
+            lastErrorPath = error.path();
+            return error.code();
+        }
+    }
+    std::string lastError;
+    std::string lastErrorPath;
+};
+
+TEST_F(ConversionRunTest, ConvertsToTheProposedNameBesideTheInput) {
+    test::writeFile(folder.file("board.txt"), kLine + "STE\n" + kLine);
+    dialogs.input = folder.file("board.txt");
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(dialogs.proposedName, "board.bin");
+    EXPECT_EQ(test::readFile(folder.file("board.bin")), kLineImage + std::string(256, '\0') + kLineImage);
+    EXPECT_EQ(folder.names(), (Names{"board.bin", "board.txt"}));
+}
+
+TEST_F(ConversionRunTest, CancelAtOpenTouchesNothing) {
+    dialogs.input = std::nullopt;
+    EXPECT_EQ(run(RunOutcome::Cancelled), -1);
+    EXPECT_FALSE(dialogs.askedForOutput);
+    EXPECT_TRUE(folder.names().empty());
+}
+
+TEST_F(ConversionRunTest, MissingInputIsReportedBeforeTheSaveQuestion) {
+    dialogs.input = folder.file("absent.txt");
+    EXPECT_EQ(run(), code::kFileNotFound);
+    EXPECT_EQ(lastError, "File not found");
+    EXPECT_EQ(lastErrorPath, folder.file("absent.txt"));
+    EXPECT_FALSE(dialogs.askedForOutput);
+    EXPECT_TRUE(folder.names().empty());
+}
+
+TEST_F(ConversionRunTest, InputInAMissingFolderIsAnInvalidName) {
+    dialogs.input = folder.file("no-such-folder/board.txt");
+    EXPECT_EQ(run(), code::kInvalidFilename);
+    EXPECT_FALSE(dialogs.askedForOutput);
+}
+
+TEST_F(ConversionRunTest, CancelAtSaveCreatesAndChangesNothing) {
+    test::writeFile(folder.file("board.txt"), kLine);
+    test::writeFile(folder.file("board.bin"), "old image");
+    dialogs.input = folder.file("board.txt");
+    dialogs.output = std::nullopt;
+    EXPECT_EQ(run(RunOutcome::Cancelled), -1);
+    EXPECT_TRUE(dialogs.askedForOutput);
+    EXPECT_EQ(test::readFile(folder.file("board.bin")), "old image");
+    EXPECT_EQ(folder.names(), (Names{"board.bin", "board.txt"}));
+}
+
+TEST_F(ConversionRunTest, ExistingOutputIsReplaced) {
+    test::writeFile(folder.file("board.txt"), kLine);
+    test::writeFile(folder.file("board.bin"), std::string(1000, 'x'));
+    dialogs.input = folder.file("board.txt");
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(test::readFile(folder.file("board.bin")), kLineImage);
+}
+
+TEST_F(ConversionRunTest, ReadOnlyOutputIsKept) {
+    test::writeFile(folder.file("board.txt"), kLine);
+    test::writeFile(folder.file("board.bin"), "old image");
+    fs::permissions(folder.file("board.bin"), fs::perms::owner_read | fs::perms::group_read);
+    dialogs.input = folder.file("board.txt");
+    EXPECT_EQ(run(), code::kAccessDenied);
+    EXPECT_EQ(lastError, "File access denied");
+    EXPECT_EQ(test::readFile(folder.file("board.bin")), "old image");
+    EXPECT_EQ(folder.names(), (Names{"board.bin", "board.txt"}));
+}
+
+TEST_F(ConversionRunTest, OutputNamingTheInputIsASharingViolation) {
+    test::writeFile(folder.file("board.txt"), kLine);
+    dialogs.input = folder.file("board.txt");
+    dialogs.output = folder.file("board.txt");
+    EXPECT_EQ(run(), code::kSharingViolation);
+    EXPECT_EQ(lastError, "I/O error 32");
+    EXPECT_EQ(test::readFile(folder.file("board.txt")), kLine);
+    EXPECT_EQ(folder.names(), (Names{"board.txt"}));
+}
+
+TEST_F(ConversionRunTest, EmptyInputGivesAnEmptyImage) {
+    test::writeFile(folder.file("empty.txt"), "");
+    dialogs.input = folder.file("empty.txt");
+    EXPECT_EQ(run(), -1);
+    EXPECT_TRUE(fs::exists(folder.file("empty.bin")));
+    EXPECT_EQ(fs::file_size(folder.file("empty.bin")), 0u);
+}
+
+TEST_F(ConversionRunTest, BadLineAfterGoodOnesLeavesTheOldOutput) {
+    std::string dump;
+    for (int i = 0; i < 200000; ++i) // more than one write block of image before the bad line
+        dump += kLine;
+    test::writeFile(folder.file("board.txt"), dump + "00 01 zz\n");
+    test::writeFile(folder.file("board.bin"), "old image");
+    dialogs.input = folder.file("board.txt");
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(lastError, "Line 200001: too short for 16 hex pairs");
+    EXPECT_EQ(lastErrorPath, folder.file("board.txt"));
+    EXPECT_EQ(test::readFile(folder.file("board.bin")), "old image");
+    EXPECT_EQ(folder.names(), (Names{"board.bin", "board.txt"}));
+}
+
+TEST_F(ConversionRunTest, MissingOutputFolderIsAnInvalidName) {
+    test::writeFile(folder.file("board.txt"), kLine);
+    dialogs.input = folder.file("board.txt");
+    dialogs.output = folder.file("no-such-folder/board.bin");
+    EXPECT_EQ(run(), code::kInvalidFilename);
+    EXPECT_EQ(lastErrorPath, folder.file("no-such-folder/board.bin"));
+    EXPECT_EQ(folder.names(), (Names{"board.txt"}));
+}
+
+TEST_F(ConversionRunTest, InputThatIsAFolderIsDenied) {
+    fs::create_directory(folder.file("dump.txt"));
+    dialogs.input = folder.file("dump.txt");
+    EXPECT_EQ(run(), code::kAccessDenied);
+    EXPECT_FALSE(dialogs.askedForOutput);
+}
+
+} // namespace
+} // namespace vorel

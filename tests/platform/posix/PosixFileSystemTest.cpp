@@ -1,0 +1,126 @@
+#include "conversion/ConversionRun.h"
+#include "platform/Error.h"
+#include "platform/posix/PosixError.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vorel {
+namespace {
+
+const std::string kLine = "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n";
+
+TEST(PosixError, ReadsErrnoAsAWindowsUserWould) {
+    test::TempFolder folder;
+    const std::string existing = folder.path().string() + "/file";
+    const std::string inMissingFolder = folder.path().string() + "/absent/file";
+    struct Row {
+        int number;
+        std::string path;
+        int code;
+        const char* message;
+    } rows[] = {
+        {ENOENT, existing, 2, "File not found"},
+        {ENOENT, inMissingFolder, 3, "Invalid filename"},
+        {ENOTDIR, existing, 3, "Invalid filename"},
+        {ENAMETOOLONG, existing, 3, "Invalid filename"},
+        {EMFILE, existing, 4, "Too many open files"},
+        {ENFILE, existing, 4, "Too many open files"},
+        {EACCES, existing, 5, "File access denied"},
+        {EPERM, existing, 5, "File access denied"},
+        {EROFS, existing, 5, "File access denied"},
+        {EISDIR, existing, 5, "File access denied"},
+        {ENOSPC, existing, 101, "Disk full"},
+        {EDQUOT, existing, 101, "Disk full"},
+        {EFBIG, existing, 101, "Disk full"},
+        {EIO, existing, EIO, "I/O error 5"},
+        {EINVAL, existing, EINVAL, "I/O error 22"},
+    };
+    for (const Row& row : rows) {
+        const Error error = posixError(row.number, row.path);
+        EXPECT_EQ(error.code(), row.code) << row.number;
+        EXPECT_STREQ(error.what(), row.message) << row.number;
+    }
+}
+
+class PosixRunTest : public ::testing::Test {
+protected:
+    std::unique_ptr<FileSystem> files = makeNativeFileSystem();
+    test::TempFolder folder;
+    test::ScriptedDialogs dialogs;
+};
+
+TEST_F(PosixRunTest, NewImageIsANewFileWithTheUsualPermissions) {
+    test::writeFile(folder.file("board.txt"), kLine);
+    test::writeFile(folder.file("board.bin"), "old");
+    ::chmod(folder.file("board.bin").c_str(), 0600);
+    struct stat before;
+    ASSERT_EQ(::stat(folder.file("board.bin").c_str(), &before), 0);
+
+    const mode_t mask = ::umask(027);
+    dialogs.input = folder.file("board.txt");
+    runConversion(dialogs, *files);
+    ::umask(mask);
+
+    struct stat after;
+    ASSERT_EQ(::stat(folder.file("board.bin").c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "created afresh, not overwritten in place";
+    EXPECT_EQ(after.st_mode & 0777, 0640u);
+}
+
+TEST_F(PosixRunTest, HardLinkToTheInputIsTheInput) {
+    test::writeFile(folder.file("board.txt"), kLine);
+    ASSERT_EQ(::link(folder.file("board.txt").c_str(), folder.file("board.bin").c_str()), 0);
+    dialogs.input = folder.file("board.txt");
+    EXPECT_THROW(
+        try { runConversion(dialogs, *files); } catch (const Error& error) {
+            EXPECT_EQ(error.code(), code::kSharingViolation);
+            throw;
+        },
+        Error);
+    EXPECT_EQ(test::readFile(folder.file("board.txt")), kLine);
+}
+
+// A file size limit makes write() fail with EFBIG part way, as a full disk makes it fail with
+// ENOSPC; the run happens in a child so the limit stays there.
+TEST_F(PosixRunTest, FullDiskInMidConversionLeavesTheOldOutput) {
+    std::string dump;
+    for (int i = 0; i < 100000; ++i)
+        dump += kLine;
+    test::writeFile(folder.file("board.txt"), dump);
+    test::writeFile(folder.file("board.bin"), "old image");
+    dialogs.input = folder.file("board.txt");
+
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{300000, 300000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            runConversion(dialogs, *files);
+        } catch (const Error& error) {
+            ::_exit(error.code() == code::kDiskFull && error.path() == folder.file("board.bin")
+                        ? 0
+                        : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: another error than Disk full";
+    EXPECT_EQ(test::readFile(folder.file("board.bin")), "old image");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"board.bin", "board.txt"}));
+}
+
+} // namespace
+} // namespace vorel

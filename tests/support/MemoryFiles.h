@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace vorel::test {
+
+// A dump text in memory, handed out at most `chunk` bytes a read, so that lines and line ends
+// fall across the reader's block boundaries.
+class MemoryInput : public InputFile {
+public:
+    explicit MemoryInput(std::string bytes, std::size_t chunk = std::string::npos)
+        : bytes_(std::move(bytes)), chunk_(chunk) {}
+
+    std::size_t read(void* buffer, std::size_t size) override {
+        const std::size_t count = std::min({size, chunk_, bytes_.size() - pos_});
+        std::memcpy(buffer, bytes_.data() + pos_, count);
+        pos_ += count;
+        return count;
+    }
+    void close() override {}
+    const std::string& path() const override { return path_; }
+
+private:
+    std::string bytes_;
+    std::size_t chunk_;
+    std::size_t pos_ = 0;
+    std::string path_ = "memory";
+};
+
+class MemoryOutput : public OutputFile {
+public:
+    void write(const void* data, std::size_t size) override {
+        bytes.append(static_cast<const char*>(data), size);
+    }
+    void close() override {}
+    const std::string& path() const override { return path_; }
+
+    std::string bytes;
+
+private:
+    std::string path_ = "memory";
+};
+
+// The block sizes every framing and decoding case is read with: byte by byte, around the 47
+// columns of a data line, and whole.
+inline constexpr std::size_t kChunkSizes[] = {1, 2, 3, 7, 46, 47, 48, 49, 64, std::string::npos};
+
+} // namespace vorel::test

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a job needs, and only those that are missing.
+#   tools/setup.sh run    what building and starting the programs needs
+#   tools/setup.sh test   what building and running every test needs
+set -eu
+
+run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev xxd)
+test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev
+  xvfb xauth xdotool x11-utils x11-apps imagemagick)
+
+case "${1:-}" in
+  run) wanted=("${run_packages[@]}") ;;
+  test) wanted=("${test_packages[@]}") ;;
+  *) echo "usage: tools/setup.sh run|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test. Build folders: build/<name>.
+set -eu
+cd "$(dirname "$0")/.."
+tools/setup.sh test
+
+jobs=$(nproc)
+
+# The native build: core, file layer, command-line companion, desktop program.
+cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_BUILD_GUI=OFF
+cmake --build build/native -j "$jobs"
+ctest --test-dir build/native --output-on-failure -j "$jobs"
