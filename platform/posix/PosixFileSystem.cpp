@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,6 +113,20 @@ std::string temporaryName(const std::string& target, unsigned attempt) {
     return target.substr(0, nameStart) + "." + name + suffix;
 }
 
+// The image replaces the file a symbolic link points to, and the link stays: writing the path
+// the user chose has always gone through the link.
+std::string resolveLink(const std::string& target) {
+    struct stat info;
+    if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return target;
+    char* resolved = ::realpath(target.c_str(), nullptr);
+    if (!resolved)
+        return target;
+    std::string path(resolved);
+    std::free(resolved);
+    return path;
+}
+
 } // namespace
 
 std::unique_ptr<InputFile> PosixFileSystem::openRead(const std::string& path) {
@@ -156,8 +171,9 @@ void PosixFileSystem::checkReplaceable(const std::string& target, const InputFil
 }
 
 std::unique_ptr<OutputFile> PosixFileSystem::createTemporaryBeside(const std::string& target) {
+    const std::string destination = resolveLink(target);
     for (unsigned attempt = 0;; ++attempt) {
-        const std::string path = temporaryName(target, attempt);
+        const std::string path = temporaryName(destination, attempt);
         // 0666 less the umask: the image gets the permissions of any newly created file.
         const int fd =
             ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | kBinary, 0666);
@@ -169,7 +185,7 @@ std::unique_ptr<OutputFile> PosixFileSystem::createTemporaryBeside(const std::st
 }
 
 void PosixFileSystem::replace(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0)
+    if (::rename(from.c_str(), resolveLink(to).c_str()) != 0)
         throw posixError(errno, to);
 }
 

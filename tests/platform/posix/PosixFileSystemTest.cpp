@@ -89,6 +89,20 @@ TEST_F(PosixRunTest, HardLinkToTheInputIsTheInput) {
     EXPECT_EQ(test::readFile(folder.file("board.txt")), kLine);
 }
 
+TEST_F(PosixRunTest, ImageGoesThroughASymbolicLink) {
+    ::mkdir(folder.file("images").c_str(), 0755);
+    test::writeFile(folder.file("board.txt"), kLine);
+    test::writeFile(folder.file("images/board.bin"), "old");
+    ASSERT_EQ(::symlink("images/board.bin", folder.file("board.bin").c_str()), 0);
+    dialogs.input = folder.file("board.txt");
+    runConversion(dialogs, *files);
+    struct stat link;
+    ASSERT_EQ(::lstat(folder.file("board.bin").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link stays a link";
+    EXPECT_EQ(test::readFile(folder.file("images/board.bin")).size(), 16u);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"board.bin", "board.txt", "images"}));
+}
+
 // A file size limit makes write() fail with EFBIG part way, as a full disk makes it fail with
 // ENOSPC; the run happens in a child so the limit stays there.
 TEST_F(PosixRunTest, FullDiskInMidConversionLeavesTheOldOutput) {
