@@ -6,7 +6,8 @@ set -eu
 
 run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev xxd)
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils x11-apps imagemagick)
+  xvfb xauth xdotool x11-utils x11-apps imagemagick
+  g++-mingw-w64-x86-64 googletest wine wine64)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;

@@ -10,3 +10,6 @@ jobs=$(nproc)
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_BUILD_GUI=OFF
 cmake --build build/native -j "$jobs"
 ctest --test-dir build/native --output-on-failure -j "$jobs"
+
+# The Windows build, cross-compiled with mingw-w64 and tested under Wine.
+tools/test-windows.sh

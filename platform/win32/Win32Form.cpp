@@ -1,0 +1,134 @@
+// TForm and TApplication on Win32: the form is a real top-level window of its own class, created
+// hidden; its OnCreate runs while the window handles WM_CREATE.
+
+#include "platform/Error.h"
+#include "platform/Forms.h"
+
+#include <utility>
+#include <windows.h>
+
+namespace vorel {
+
+namespace {
+
+// What the window procedure needs of a form while it is being created.
+struct Creation {
+    TForm *form = nullptr;
+    HWND window = nullptr;
+    HFONT font = nullptr;
+    // What OnCreate threw: an exception must not unwind through the system's code that called the
+    // window procedure, so it waits here until CreateWindowExA has returned.
+    std::exception_ptr pending;
+};
+
+// The font of the stored description, as the form's controls would take it.
+void applyFont(Creation &creation) {
+    const FormDescription &description = creation.form->description();
+    creation.font =
+        ::CreateFontA(-description.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                      FIXED_PITCH | FF_MODERN, description.fontName.c_str());
+    if (creation.font)
+        ::SendMessageA(creation.window, WM_SETFONT, reinterpret_cast<WPARAM>(creation.font), FALSE);
+}
+
+void raiseOnCreate(Creation &creation) {
+    try {
+        if (creation.form->OnCreate)
+            creation.form->OnCreate();
+    } catch (...) {
+        creation.pending = std::current_exception();
+    }
+}
+
+HINSTANCE thisModule() {
+    return ::GetModuleHandleA(nullptr);
+}
+
+LRESULT CALLBACK formProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto *creation = reinterpret_cast<const CREATESTRUCTA *>(lParam);
+        ::SetWindowLongPtrA(window, GWLP_USERDATA,
+                            reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+    } else if (message == WM_CREATE) {
+        auto *creation = reinterpret_cast<Creation *>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (creation) {
+            creation->window = window;
+            applyFont(*creation);
+            raiseOnCreate(*creation);
+        }
+        return 0; // the creation completes whatever OnCreate did
+    }
+    return ::DefWindowProcA(window, message, wParam, lParam);
+}
+
+// One window class a form class name, registered on first use.
+void registerClass(const std::string &className) {
+    WNDCLASSEXA windowClass = {};
+    if (::GetClassInfoExA(thisModule(), className.c_str(), &windowClass))
+        return;
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = formProcedure;
+    windowClass.hInstance = thisModule();
+    windowClass.hIcon = ::LoadIconA(thisModule(), "MAINICON");
+    windowClass.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = className.c_str();
+    if (!::RegisterClassExA(&windowClass))
+        throw Error::ioError(static_cast<int>(::GetLastError()));
+}
+
+} // namespace
+
+struct TForm::Native : Creation {};
+
+TForm::TForm(FormDescription description)
+    : description_(std::move(description)), native_(std::make_unique<Native>()) {}
+
+TForm::~TForm() {
+    if (native_->window)
+        ::DestroyWindow(native_->window);
+    if (native_->font)
+        ::DeleteObject(native_->font);
+}
+
+void TForm::create() {
+    native_->form = this;
+    registerClass(description_.className);
+
+    // The outer size that gives the stored client area, placed in the middle of the desktop.
+    constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
+    RECT frame = {0, 0, description_.clientWidth, description_.clientHeight};
+    ::AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    int left = CW_USEDEFAULT;
+    int top = CW_USEDEFAULT;
+    if (description_.centredOnDesktop) {
+        left = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+        top = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    }
+
+    // Without WS_VISIBLE: the window is built and never shown.
+    const HWND window = ::CreateWindowExA(
+        0, description_.className.c_str(), description_.caption.c_str(), kStyle, left, top, width,
+        height, nullptr, nullptr, thisModule(), static_cast<Creation *>(native_.get()));
+    const DWORD error = ::GetLastError();
+    native_->window = window;
+    if (native_->pending)
+        std::rethrow_exception(std::exchange(native_->pending, nullptr));
+    if (!window)
+        throw Error::ioError(static_cast<int>(error));
+}
+
+struct TApplication::Native {};
+
+TApplication::TApplication() : native_(std::make_unique<Native>()) {}
+TApplication::~TApplication() = default;
+
+// Windows always has a desktop to show a window on.
+bool TApplication::Initialize() {
+    return true;
+}
+
+} // namespace vorel
