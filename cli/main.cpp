@@ -8,6 +8,7 @@
 #include "vorel/Version.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -47,6 +48,15 @@ private:
     std::string_view separators_;
 };
 
+// VOREL_DECODER=simple|portable|sse4.1|avx2 picks a decoder for comparing them (bench/compare.sh);
+// all give the same image, so it is no option of the program.
+bool decoderFromEnvironment(vorel::DecoderPath& path) {
+    const char* name = std::getenv("VOREL_DECODER");
+    if (!name || !*name)
+        return true;
+    return vorel::decoderPathFromName(name, path) && vorel::isDecoderPathAvailable(path);
+}
+
 int fail(const std::string& message) {
     std::fprintf(stderr, "vorel-convert: %s\n", vorel::withFullStop(message).c_str());
     return 1;
@@ -81,11 +91,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    vorel::DecoderPath decoder = vorel::DecoderPath::Best;
+    if (!decoderFromEnvironment(decoder)) {
+        std::fputs("vorel-convert: VOREL_DECODER names no decoder of this processor\n", stderr);
+        return 2;
+    }
     try {
         const std::unique_ptr<vorel::FileSystem> files = vorel::makeNativeFileSystem();
         CommandLineDialogs dialogs(paths[0], paths.size() == 2 ? paths[1] : std::string(),
                                    files->folderSeparators());
-        vorel::runConversion(dialogs, *files);
+        vorel::runConversion(dialogs, *files, decoder);
         return 0;
     } catch (const vorel::Error& error) {
         return fail(error.path().empty() ? error.what() : error.path() + ": " + error.what());

@@ -40,7 +40,7 @@ private:
 
 } // namespace
 
-RunOutcome runConversion(Dialogs& dialogs, FileSystem& files) {
+RunOutcome runConversion(Dialogs& dialogs, FileSystem& files, DecoderPath decoder) {
     const std::optional<std::string> inputPath = dialogs.askInputPath();
     if (!inputPath)
         return RunOutcome::Cancelled;
@@ -57,7 +57,7 @@ RunOutcome runConversion(Dialogs& dialogs, FileSystem& files) {
     {
         BufferedWriter writer(image.file());
         try {
-            convertDump(*input, writer);
+            convertDump(*input, writer, decoder);
         } catch (const Error& error) {
             if (error.path().empty())
                 throw error.withPath(*inputPath);

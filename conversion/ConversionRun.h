@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/DecoderPath.h"
 #include "conversion/Dialogs.h"
 #include "platform/FileSystem.h"
 
@@ -11,6 +12,8 @@ enum class RunOutcome { Converted, Cancelled };
 // name preset, and convert. Any failure throws vorel::Error and leaves the file at the output path
 // exactly as it was: the image is written to a temporary file beside it, which takes its place
 // only once every byte is written and both files are closed.
-RunOutcome runConversion(Dialogs& dialogs, FileSystem& files);
+// `decoder` chooses how the lines are decoded (see DecoderPath.h); all give the same result.
+RunOutcome runConversion(Dialogs& dialogs, FileSystem& files,
+                         DecoderPath decoder = DecoderPath::Best);
 
 } // namespace vorel

@@ -1,5 +1,6 @@
 #include "conversion/DumpConverter.h"
 
+#include "conversion/BlockDecoder.h"
 #include "conversion/LineDecoder.h"
 #include "conversion/LineReader.h"
 #include "platform/Error.h"
@@ -21,9 +22,21 @@ namespace {
 
 } // namespace
 
-void convertDump(InputFile& input, BufferedWriter& output) {
+void convertDump(InputFile& input, BufferedWriter& output, DecoderPath path) {
+    const detail::BlockDecoder decodeBlock = detail::blockDecoderFor(path);
     LineReader reader(input);
     while (!reader.atEnd()) {
+        if (decodeBlock) {
+            // The common lines in one go, straight from the reader's block to the writer's.
+            unsigned char* image = output.reserve(kMaxLineImage);
+            const detail::DecodedRun run =
+                decodeBlock(reader.readAhead(), reader.readAheadSize(), image, output.room());
+            output.commit(run.imageSize);
+            reader.skipLines(run.textSize, run.lines);
+            if (reader.atEnd())
+                break;
+        }
+        // The line the block decoder stopped at: whatever it is, the simple path decides.
         const DumpLine line = reader.readLine();
         const LineImage image = decodeLine(line, output.reserve(kMaxLineImage));
         if (image.status != LineImage::Status::Ok)

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "conversion/DecoderPath.h"
 #include "platform/BufferedWriter.h"
 #include "platform/FileSystem.h"
 
 namespace vorel {
 
 // Reads the whole dump text from `input` and hands its image to `output`, line by line. A line
-// that breaks the format throws vorel::Error naming its line (and column), with code 0.
-void convertDump(InputFile& input, BufferedWriter& output);
+// that breaks the format throws vorel::Error naming its line (and column), with code 0. Every
+// `path` gives the same image and the same error.
+void convertDump(InputFile& input, BufferedWriter& output, DecoderPath path = DecoderPath::Best);
 
 } // namespace vorel

@@ -1,28 +1,16 @@
 #include "conversion/LineDecoder.h"
 
-#include <array>
+#include "conversion/HexDigits.h"
+
 #include <cstring>
 
 namespace vorel {
 
 namespace {
 
-constexpr std::array<signed char, 256> makeDigitValues() {
-    std::array<signed char, 256> values{};
-    for (auto& value : values)
-        value = -1;
-    for (int c = '0'; c <= '9'; ++c)
-        values[c] = static_cast<signed char>(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c)
-        values[c] = static_cast<signed char>(c - 'A' + 10);
-    for (int c = 'a'; c <= 'f'; ++c)
-        values[c] = static_cast<signed char>(c - 'a' + 10);
-    return values;
+int digitValue(char c) {
+    return detail::kDigitValues[static_cast<unsigned char>(c)];
 }
-
-constexpr std::array<signed char, 256> kDigitValues = makeDigitValues();
-
-int digitValue(char c) { return kDigitValues[static_cast<unsigned char>(c)]; }
 
 bool isZeroBlock(const DumpLine& line) {
     return line.size >= 3 && std::memcmp(line.text, "STE", 3) == 0;

@@ -38,6 +38,17 @@ public:
     // The next line; call only when atEnd() said false.
     DumpLine readLine();
 
+    // For a caller that frames the common lines itself (see BlockDecoder.h): the bytes read ahead
+    // from the start of the next line, valid until the next call on the reader. Call only when
+    // atEnd() said false.
+    const char* readAhead() const { return buffer_.get() + pos_; }
+    std::size_t readAheadSize() const { return end_ - pos_; }
+    // Moves past the first `size` bytes of the read-ahead, which hold `lines` whole lines.
+    void skipLines(std::size_t size, std::uint64_t lines) {
+        pos_ += size;
+        lineNumber_ += lines;
+    }
+
 private:
     static constexpr char kLf = 0x0A;
     static constexpr char kCr = 0x0D;

@@ -22,6 +22,8 @@ public:
         return buffer_.get() + used_;
     }
     void commit(std::size_t size) { used_ += size; }
+    // The room after reserve(), for a caller that fills as much as it can at once.
+    std::size_t room() const { return capacity_ - used_; }
 
     void flush();
 

@@ -13,3 +13,6 @@ ctest --test-dir build/native --output-on-failure -j "$jobs"
 
 # The Windows build, cross-compiled with mingw-w64 and tested under Wine.
 tools/test-windows.sh
+
+# The benchmarks build and their comparison script runs (no speed is checked).
+tools/test-bench.sh

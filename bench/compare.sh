@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# vorel-convert side by side with cat and xxd -r on page-cached dumps; prints the ratios.
+#   bash bench/compare.sh [BUILD_FOLDER]      (default build/bench, configured with
+#                                              -DVOREL_BUILD_BENCHMARKS=ON)
+# Knobs (environment): SIZE_MIB=256 the dump text, RUNS=10 timed runs a command,
+# BIG_MIB=1024 the dump whose peak memory is measured too (0: skip),
+# CALLGRIND_MIB=16 the dump whose instructions are counted (0: skip), WORK a folder for the files.
+set -eu
+build=$(cd "${1:-build/bench}" && pwd)
+convert=$build/cli/vorel-convert
+make_dump=$build/bench/vorel-make-dump
+size=${SIZE_MIB:-256}
+runs=${RUNS:-10}
+big=${BIG_MIB:-1024}
+small=${CALLGRIND_MIB:-16}
+for tool in hyperfine xxd /usr/bin/time "$convert" "$make_dump"; do
+    command -v "$tool" > /dev/null || { echo "compare.sh: $tool is missing" >&2; exit 1; }
+done
+work=${WORK:-$(mktemp -d "${TMPDIR:-/tmp}/vorel-bench.XXXXXX")}
+mkdir -p "$work"
+[ -n "${WORK:-}" ] || trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+echo "== Dumps in $work"
+"$make_dump" data "$size" data.txt
+"$make_dump" ste "$size" ste.txt
+"$convert" data.txt image.bin
+xxd image.bin > image.xxd
+xxd -r image.xxd > xxd-image.bin
+cmp image.bin xxd-image.bin
+VOREL_DECODER=simple "$convert" data.txt simple.bin
+cmp image.bin simple.bin
+VOREL_DECODER=portable "$convert" data.txt portable.bin
+cmp image.bin portable.bin
+rm -f xxd-image.bin simple.bin portable.bin
+# Into the page cache, and checked to be there: reading twice takes the same short time.
+cat data.txt ste.txt image.xxd > /dev/null
+ls -l data.txt ste.txt image.bin image.xxd | awk '{ printf "%12d %s\n", $5, $9 }'
+echo "cpu:$(grep -m1 "model name" /proc/cpuinfo | cut -d: -f2), $(nproc) cores"
+
+echo "== Timings (medians of $runs runs)"
+hyperfine --style basic --runs "$runs" --warmup 2 --export-csv times.csv \
+    -n cat "cat data.txt > /dev/null" \
+    -n vorel-convert "'$convert' data.txt out.bin" \
+    -n portable "VOREL_DECODER=portable '$convert' data.txt out.bin" \
+    -n simple "VOREL_DECODER=simple '$convert' data.txt out.bin" \
+    -n zeros "dd if=/dev/zero of=zeros.bin bs=1M count=$size status=none" \
+    -n ste-only "'$convert' ste.txt ste.bin"
+hyperfine --style basic --runs 3 --warmup 1 --export-csv times-xxd.csv \
+    -n "xxd -r" "xxd -r image.xxd > xxd-image.bin"
+cmp image.bin xxd-image.bin
+
+median() { awk -F, -v name="$1" '$1 == name { print $4 }' times.csv times-xxd.csv; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+rate() { awk -v bytes="$(stat -c %s "$1")" -v t="$2" 'BEGIN { printf "%.0f", bytes / t / 1e6 }'; }
+cat_t=$(median cat)
+vorel_t=$(median vorel-convert)
+portable_t=$(median portable)
+simple_t=$(median simple)
+zeros_t=$(median zeros)
+ste_t=$(median ste-only)
+xxd_t=$(median "xxd -r")
+
+echo "== Speeds (MB/s of dump text read)"
+echo "cat            $(rate data.txt "$cat_t")"
+echo "vorel-convert  $(rate data.txt "$vorel_t")"
+echo "portable path  $(rate data.txt "$portable_t")"
+echo "simple path    $(rate data.txt "$simple_t")"
+echo "xxd -r         $(rate image.xxd "$xxd_t") (of its own dump, $(stat -c %s image.xxd) bytes)"
+echo "== Ratios (goal)"
+echo "vorel-convert / cat       $(ratio "$cat_t" "$vorel_t")  (>= 0.5)"
+echo "vorel-convert / xxd -r    $(ratio "$xxd_t" "$vorel_t")  (>= 20, same image)"
+echo "STE-only / writing zeros  $(ratio "$zeros_t" "$ste_t")  (close to 1, $size MiB image)"
+echo "portable path / cat       $(ratio "$cat_t" "$portable_t")  (>= 0.25)"
+echo "simple path / cat         $(ratio "$cat_t" "$simple_t")"
+
+echo "== Peak memory (max RSS)"
+peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ { print $2 " KiB" }'; }
+echo "cat, $size MiB             $(peak cat data.txt)"
+echo "vorel-convert, $size MiB   $(peak "$convert" data.txt out.bin)"
+echo "portable path, $size MiB   $(VOREL_DECODER=portable peak "$convert" data.txt out.bin)"
+if [ "$big" -gt 0 ]; then
+    "$make_dump" data "$big" big.txt
+    echo "vorel-convert, $big MiB  $(peak "$convert" big.txt big.bin)"
+    rm -f big.txt big.bin
+fi
+
+if [ "$small" -gt 0 ] && command -v valgrind > /dev/null; then
+    echo "== Instructions per byte of dump text (callgrind, $small MiB)"
+    "$make_dump" data "$small" small.txt
+    bytes=$(stat -c %s small.txt)
+    for decoder in best portable simple; do
+        VOREL_DECODER=$decoder valgrind --tool=callgrind --callgrind-out-file=callgrind.out \
+            "$convert" small.txt small.bin 2> callgrind.log
+        instructions=$(awk '/Collected :/ { print $4 }' callgrind.log)
+        echo "$decoder $(awk -v i="$instructions" -v b="$bytes" 'BEGIN { printf "%.2f", i / b }')"
+    done
+fi

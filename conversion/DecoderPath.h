@@ -1,0 +1,24 @@
+#pragma once
+
+namespace vorel {
+
+// How convertDump decodes the common lines. Every path gives the same image and the same error;
+// they differ only in speed. Best is what a caller wants; the others exist to compare the paths
+// with each other (tests, benchmarks).
+enum class DecoderPath {
+    Best,     // the fastest path this processor runs
+    Simple,   // line by line through LineReader and decodeLine: the reference
+    Portable, // whole runs of lines in plain C++, for any processor
+    Sse41,    // x86-64 with SSE4.1
+    Avx2,     // x86-64 with AVX2
+};
+
+// Whether this build on this processor has the path; Best, Simple and Portable always.
+bool isDecoderPathAvailable(DecoderPath path);
+
+// "best", "simple", "portable", "sse4.1", "avx2".
+const char* decoderPathName(DecoderPath path);
+// The path of that name, or false when none has it.
+bool decoderPathFromName(const char* name, DecoderPath& path);
+
+} // namespace vorel

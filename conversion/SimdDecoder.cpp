@@ -1,0 +1,12 @@
+#include "conversion/BlockDecoder.h"
+
+namespace vorel::detail {
+
+BlockDecoder sse41Decoder() {
+    return nullptr;
+}
+BlockDecoder avx2Decoder() {
+    return nullptr;
+}
+
+} // namespace vorel::detail

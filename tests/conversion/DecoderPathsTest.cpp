@@ -1,0 +1,195 @@
+// Every fast path against the simple one: same image, same bytes written before an error, same
+// error, whatever the framing and wherever the reads cut the text.
+
+#include "conversion/DecoderPath.h"
+#include "conversion/DumpConverter.h"
+#include "platform/Error.h"
+#include "tests/support/MemoryFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace vorel {
+namespace {
+
+struct Outcome {
+    std::string written;
+    std::string error; // with its code, empty on success
+
+    bool operator==(const Outcome& other) const {
+        return written == other.written && error == other.error;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+    return out << outcome.written.size() << " bytes, error \"" << outcome.error << '"';
+}
+
+Outcome convert(const std::string& text, DecoderPath path, std::size_t chunk,
+                std::size_t writerCapacity) {
+    test::MemoryInput input(text, chunk);
+    test::MemoryOutput output;
+    BufferedWriter writer(output, writerCapacity);
+    Outcome outcome;
+    try {
+        convertDump(input, writer, path);
+    } catch (const Error& error) {
+        outcome.error = std::to_string(error.code()) + " " + error.what();
+    }
+    outcome.written = output.bytes;
+    return outcome;
+}
+
+std::vector<DecoderPath> fastPaths() {
+    std::vector<DecoderPath> paths;
+    for (DecoderPath path :
+         {DecoderPath::Best, DecoderPath::Portable, DecoderPath::Sse41, DecoderPath::Avx2})
+        if (isDecoderPathAvailable(path))
+            paths.push_back(path);
+    return paths;
+}
+
+// The chunk sizes of the other tables, and blocks that hold a few lines, so that the fast paths
+// run and stop at every place a line can be cut. Block boundaries fall at multiples of the chunk.
+std::vector<std::size_t> chunkSizes() {
+    std::vector<std::size_t> sizes(std::begin(test::kChunkSizes), std::end(test::kChunkSizes));
+    for (std::size_t size : {63, 64, 65, 66, 67, 68, 69, 70, 100, 127, 128, 129, 200, 333, 1000})
+        sizes.push_back(size);
+    return sizes;
+}
+
+// Runs every fast path over `text` with every chunk size and two writer sizes (256 makes the
+// writer stop the fast path after each zero block), comparing with the simple path.
+void expectSameAsSimplePath(const std::string& text) {
+    for (std::size_t capacity : {std::size_t{256}, std::size_t{1000}}) {
+        SCOPED_TRACE("writer capacity " + std::to_string(capacity));
+        const Outcome reference = convert(text, DecoderPath::Simple, std::string::npos, capacity);
+        for (DecoderPath path : fastPaths()) {
+            SCOPED_TRACE(decoderPathName(path));
+            for (std::size_t chunk : chunkSizes())
+                ASSERT_EQ(convert(text, path, chunk, capacity), reference) << "chunk " << chunk;
+        }
+    }
+}
+
+const std::string kLine = "00 1F 2e 3D 4c 5B 6a 79 88 97 A6 b5 C4 d3 E2 FF";
+const std::string kTail = "  ..........._..";
+const std::string kZeroBlockLine = "STE with a tail";
+
+// A text in which every line but the middle one is common, so that a fast path reaches that
+// line with its wide reads in the middle of a block.
+std::string surrounded(const std::string& middle) {
+    std::string text;
+    for (int i = 0; i < 3; ++i)
+        text += kLine + kTail + "\r\n" + kZeroBlockLine + "\n";
+    text += middle + "\r\n";
+    for (int i = 0; i < 3; ++i)
+        text += kLine + kTail + "\r\n";
+    return text;
+}
+
+TEST(DecoderPaths, AgreeOnEveryByteAtEveryColumn) {
+    // Bytes that end or cut a line, and bytes that are no hex digit in a pair.
+    const char replacements[] = {'\n', '\r', '\x1A', 'g',  'G',    ' ',    '/',
+                                 ':',  '@',  '`',    '\0', '\x1D', '\xB0', '\xFF'};
+    for (const std::string& line : {kLine + kTail, kZeroBlockLine}) {
+        for (std::size_t column = 0; column < line.size(); ++column) {
+            for (char replacement : replacements) {
+                SCOPED_TRACE(line + ", column " + std::to_string(column + 1) + ", byte " +
+                             std::to_string(static_cast<unsigned char>(replacement)));
+                std::string changed = line;
+                changed[column] = replacement;
+                expectSameAsSimplePath(surrounded(changed));
+                if (HasFatalFailure())
+                    return;
+            }
+            SCOPED_TRACE("lone CR before column " + std::to_string(column + 1));
+            std::string withCr = line;
+            withCr.insert(column, 1, '\r');
+            expectSameAsSimplePath(surrounded(withCr));
+            // A second mark before the line end ends the input, wherever the first one stood.
+            SCOPED_TRACE("two marks");
+            std::string twoMarks = line + "..";
+            twoMarks[column] = twoMarks.back() = '\x1A';
+            expectSameAsSimplePath(surrounded(twoMarks));
+        }
+    }
+}
+
+TEST(DecoderPaths, AgreeOnOddLines) {
+    const std::string k47 = kLine;
+    const std::vector<std::pair<const char*, std::string>> rows = {
+        {"blank lines", "\n \t\r\n\r\n"},
+        {"short line", kLine.substr(0, 46)},
+        {"line of exactly 47", k47},
+        {"line end right after column 47", k47 + "\n" + k47 + "\r\n"},
+        {"long tail", k47 + std::string(3000, 'x')},
+        {"mark past column 47", k47 + "  ..\x1A..\r\n" + k47},
+        {"two marks past column 47", k47 + "\x1A.\x1A\n" + k47},
+        {"two marks far past column 47", k47 + "  ..........\x1A........\x1A..\r\n" + k47},
+        {"mark after a line end", k47 + "\n\x1A" + k47},
+        {"STE alone", "STE"},
+        {"STE with a mark", "STE\x1A"
+                            "\n" +
+                                k47},
+        {"STE with two marks", "STE \x1A\x1A\n" + k47},
+        {"small-letter ste", "ste" + k47.substr(3)},
+        {"CR before the LF of STE", "STE\r\r\n"},
+    };
+    for (const auto& [name, middle] : rows) {
+        SCOPED_TRACE(name);
+        expectSameAsSimplePath(surrounded(middle));
+        expectSameAsSimplePath(middle);
+        expectSameAsSimplePath(surrounded(middle) + middle);
+    }
+}
+
+// Random texts built from the pieces a dump is made of, common and odd alike.
+std::string randomText(std::mt19937& random) {
+    auto pick = [&random](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    static const char* const kEnds[] = {"\n", "\r\n", "\r\n", "\r", "\x1A\n", "\r\r\n"};
+    static const char kOdd[] = {'\r', '\x1A', 'x', ' ', '\n'};
+    std::string text;
+    const std::size_t lines = 1 + pick(40);
+    for (std::size_t i = 0; i < lines; ++i) {
+        std::string line;
+        switch (pick(10)) {
+        case 0:
+            line = "STE" + std::string(pick(60), '.');
+            break;
+        case 1:
+            line = std::string(pick(4), ' ');
+            break;
+        case 2:
+            line = kLine.substr(0, pick(47));
+            break;
+        default:
+            line = kLine + kTail.substr(0, pick(kTail.size() + 1));
+        }
+        if (pick(8) == 0 && !line.empty())
+            line[pick(line.size())] = kOdd[pick(sizeof kOdd)];
+        text += line + kEnds[pick(4) == 0 ? pick(std::size(kEnds)) : 1];
+    }
+    if (pick(3) == 0)
+        text.pop_back();
+    return text;
+}
+
+TEST(DecoderPaths, AgreeOnRandomTexts) {
+    std::mt19937 random(20240531);
+    for (int i = 0; i < 300; ++i) {
+        const std::string text = randomText(random);
+        SCOPED_TRACE("text " + std::to_string(i) + ": " + testing::PrintToString(text));
+        expectSameAsSimplePath(text);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+} // namespace
+} // namespace vorel
