@@ -3,10 +3,13 @@
 #include "platform/Error.h"
 #include "platform/Forms.h"
 
-#include <commdlg.h>
 #include <cstdio>
 #include <vector>
+
+// <windows.h> before the headers that build on it.
 #include <windows.h>
+
+#include <commdlg.h>
 
 namespace vorel {
 
