@@ -1,0 +1,68 @@
+#include "platform/Forms.h"
+#include "platform/qt/QtDisplay.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+namespace vorel {
+
+namespace {
+
+constexpr char kProgramName[] = "vorel-converter";
+
+// Said when the window system cannot be reached after all (a DISPLAY naming a server that is
+// gone, a missing platform plugin): Qt's own last word there is a fatal message and abort().
+QtMessageHandler previousHandler = nullptr;
+
+void startupMessageHandler(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qt::kNoDisplayMessage);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+} // namespace
+
+struct TApplication::Native {
+    // QApplication keeps references to both for its whole life. The program reads no command
+    // line, so Qt sees only the program's name: no argument can change what it does.
+    int argc = 1;
+    char name[sizeof kProgramName] = {};
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<QApplication> application;
+};
+
+TApplication::TApplication() : native_(std::make_unique<Native>()) {
+    std::copy(std::begin(kProgramName), std::end(kProgramName), native_->name);
+}
+
+TApplication::~TApplication() = default;
+
+bool TApplication::Initialize() {
+    if (!qt::chooseWindowSystem()) {
+        std::fprintf(stderr, "%s\n", qt::kNoDisplayMessage);
+        return false;
+    }
+    previousHandler = qInstallMessageHandler(startupMessageHandler);
+    native_->application = std::make_unique<QApplication>(native_->argc, native_->argv);
+    qInstallMessageHandler(previousHandler);
+
+    // No application display name: Qt would append it to every window title.
+    QGuiApplication::setApplicationName(QString::fromLatin1(kProgramName));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kProgramName));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vorel/vorel.xpm")));
+    return true;
+}
+
+} // namespace vorel

@@ -1,0 +1,71 @@
+#include "platform/Forms.h"
+#include "platform/qt/QtText.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+namespace vorel {
+
+namespace {
+
+// "Name|*.ext;*.other|..." becomes Qt's "Name (*.ext *.other)". "*.*" is every file to the
+// people who write such filters, but Qt matches it literally and would hide names without a
+// dot, so it becomes "*".
+QStringList nameFilters(const std::string& filter) {
+    const QStringList parts = qt::textFromBytes(filter).split(u'|');
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString& pattern : patterns) {
+            pattern = pattern.trimmed();
+            if (pattern == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+        }
+        result << parts[i] + QLatin1String(" (") + patterns.join(u' ') + u')';
+    }
+    return result;
+}
+
+// Both dialogs are Qt's own rather than the desktop's (DontUseNativeDialog): the same widget
+// on every desktop, and one that tests and scripted runs can drive.
+bool execute(FileDialogSettings& settings, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(mode);
+    // AnyFile lets the open dialog accept a name that does not exist: the run reports it.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!settings.Title.empty())
+        dialog.setWindowTitle(qt::textFromBytes(settings.Title));
+
+    const QStringList filters = nameFilters(settings.Filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.front());
+    }
+    dialog.setDefaultSuffix(qt::textFromBytes(settings.DefaultExt));
+    if (!settings.InitialDir.empty())
+        dialog.setDirectory(qt::pathFromBytes(settings.InitialDir));
+    if (!settings.FileName.empty())
+        dialog.selectFile(qt::pathFromBytes(settings.FileName));
+
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return false;
+    settings.FileName = qt::pathToBytes(chosen.front());
+    return true;
+}
+
+} // namespace
+
+bool TOpenDialog::Execute() {
+    return execute(*this, QFileDialog::AcceptOpen);
+}
+
+bool TSaveDialog::Execute() {
+    return execute(*this, QFileDialog::AcceptSave);
+}
+
+} // namespace vorel

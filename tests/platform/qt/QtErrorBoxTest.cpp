@@ -1,0 +1,77 @@
+#include "platform/Forms.h"
+#include "tests/platform/qt/ModalScript.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace vorel {
+namespace {
+
+struct BoxSeen {
+    QString title;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    QString labelText; // what the box's label holds, as it renders it
+    Qt::TextFormat labelFormat = Qt::AutoText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    int buttonCount = 0;
+    bool hasWindowIcon = false;
+};
+
+BoxSeen showAndLook(const std::string& caption, const std::string& text) {
+    BoxSeen seen;
+    test::ModalScript script({[&](QWidget* window) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        ASSERT_NE(box, nullptr);
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.format = box->textFormat();
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            seen.labelText = label->text();
+            seen.labelFormat = label->textFormat();
+        }
+        seen.icon = box->icon();
+        seen.buttons = box->standardButtons();
+        seen.buttonCount = static_cast<int>(box->buttons().size());
+        seen.hasWindowIcon = !box->windowIcon().isNull();
+        test::pressReturn(box);
+    }});
+    showErrorBox(caption, text);
+    EXPECT_EQ(script.titles().size(), 1u);
+    EXPECT_EQ(script.unexpected(), 0);
+    return seen;
+}
+
+TEST(QtErrorBox, IsACriticalBoxWithOneOkButtonAndTheCaptionAsItsWholeTitle) {
+    const BoxSeen seen = showAndLook("Vorel converter", "File not found.");
+    EXPECT_EQ(seen.title, "Vorel converter");
+    EXPECT_EQ(seen.text, "File not found.");
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_EQ(seen.buttonCount, 1);
+    // The program's icon, compiled in from its XPM, is on every window.
+    EXPECT_TRUE(seen.hasWindowIcon);
+    EXPECT_EQ(QApplication::windowIcon().pixmap(32, 32).size(), QSize(32, 32));
+}
+
+// Guards against Qt's guess at rich text: a message quoting dump text must show "<b>" as typed.
+TEST(QtErrorBox, ShowsMarkupInTheMessageAsPlainText) {
+    const std::string text = "Line 3: <b>not</b> &amp; a <br>dump.";
+    const BoxSeen seen = showAndLook("Vorel converter", text);
+    EXPECT_EQ(seen.format, Qt::PlainText);
+    EXPECT_EQ(seen.labelFormat, Qt::PlainText);
+    EXPECT_EQ(seen.labelText, QString::fromStdString(text));
+}
+
+TEST(QtErrorBox, KeepsNonAsciiTextIntact) {
+    const BoxSeen seen = showAndLook("Vorel converter", "Файл: /tmp/дамп.txt");
+    EXPECT_EQ(seen.text, QString::fromUtf8("Файл: /tmp/дамп.txt"));
+}
+
+} // namespace
+} // namespace vorel

@@ -1,0 +1,16 @@
+// The GUI tests run on Qt's offscreen platform: real widgets, real event loops, no desktop, so
+// they behave the same on a developer's desktop and in CI.
+#include "platform/Forms.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    vorel::TApplication application;
+    if (!application.Initialize())
+        return 1;
+    return RUN_ALL_TESTS();
+}
