@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# vorel-converter.exe end to end under Wine on a virtual X display, driven as a person would:
+# a name typed into the open dialog, the save dialog's proposed name accepted, the image checked;
+# then a missing input, which must end in the error box. Screenshots of the two dialogs and the
+# box go to SHOTS.
+#   converter_gui_test.sh EXE SHOTS     (WINEPREFIX set by the caller)
+set -u
+exe=$1
+shots=$2
+mkdir -p "$shots"
+work=$(mktemp -d "$shots/run.XXXXXX")
+scratch=$(mktemp -d)
+xvfb_pid=
+program_pid=
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work" "$scratch"
+}
+trap cleanup EXIT
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# A display of our own; Xvfb names its number on the descriptor once it accepts clients.
+mkfifo "$scratch/display"
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+xvfb_pid=$!
+read -r number <"$scratch/display" || fail "Xvfb did not start"
+export DISPLAY=":$number"
+blank="$scratch/blank.xwd"
+xwd -root -silent >"$blank"
+
+# The window whose title matches the pattern, once it is on the screen.
+window() {
+    timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1
+}
+
+# A screenshot once something is drawn and the screen has stopped changing: a window is mapped
+# before it is painted. (There is no window manager, so no title bars: the captions are checked
+# by name when each window is looked for.)
+screenshot() {
+    local previous="$scratch/previous.xwd" current="$scratch/current.xwd"
+    cp "$blank" "$previous"
+    for _ in $(seq 100); do
+        xwd -root -silent >"$current"
+        ! cmp -s "$current" "$blank" && cmp -s "$previous" "$current" && break
+        mv "$current" "$previous"
+    done
+    convert "xwd:$current" "png:$shots/$1"
+}
+
+# Gives the window the keyboard and types; no window manager here to do it.
+typeInto() { # window, keys...
+    local id=$1
+    shift
+    xdotool windowfocus --sync "$id" && xdotool "$@"
+}
+
+start() {
+    # Wine's own complaints (it cannot read the volume label of Z:, for one) go to a log.
+    (cd "$work" && exec wine "$exe" 2>>"$scratch/wine.log") &
+    program_pid=$!
+}
+
+finish() { # expected exit status
+    wait "$program_pid"
+    local status=$?
+    program_pid=
+    [ "$status" -eq "$1" ] || fail "exit status $status, expected $1; Wine said: $(cat "$scratch/wine.log")"
+}
+
+line='00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................'
+printf '%s\r\nSTE\r\n%s\r\n' "$line" "$line" >"$work/board.txt"
+expected=$(printf '000102030405060708090a0b0c0d0e0f%0512d000102030405060708090a0b0c0d0e0f' 0)
+
+# A conversion: "board" + Enter opens board.txt (the default extension added), Enter in the save
+# dialog accepts board.bin in the dump's folder.
+start
+open=$(window '^Open file$') || fail "no open dialog"
+screenshot open-dialog.png
+typeInto "$open" type --delay 30 board && xdotool key Return
+save=$(window '^Save') || fail "no save dialog"
+screenshot save-dialog.png
+typeInto "$save" key Return
+finish 0
+[ -f "$work/board.bin" ] || fail "no image board.bin"
+[ "$(xxd -p "$work/board.bin" | tr -d '\n')" = "$expected" ] || fail "wrong bytes in board.bin"
+
+# A missing input: the error box, captioned with the application title, and exit status 1.
+start
+open=$(window '^Open file$') || fail "no open dialog on the second start"
+typeInto "$open" type --delay 30 absent && xdotool key Return
+box=$(window '^Vorel converter$') || fail "no error box"
+screenshot error-box.png
+typeInto "$box" key Return
+finish 1
+[ "$(ls "$work" | tr '\n' ' ')" = "board.bin board.txt " ] || fail "files left: $(ls "$work")"
+
+echo "1 passed, 0 failed"
