@@ -6,7 +6,7 @@ set -eu
 
 run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev xxd)
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev hyperfine time
-  xvfb xauth xdotool x11-utils x11-apps imagemagick
+  xvfb xauth xdotool x11-utils x11-apps imagemagick desktop-file-utils
   g++-mingw-w64-x86-64 googletest wine wine64)
 
 case "${1:-}" in

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The built desktop program on a virtual X server, driven as a user drives it, with xdotool: a
+# conversion that writes the image, a missing input that shows the error box, a cancel. Every
+# wait is for a window to appear or the program to end, each with its own time limit. Screenshots
+# of both dialogs and of the box are left in SHOTS for a person to look at.
+#   desktop_e2e.sh VOREL_CONVERTER VOREL_CONVERT DUMP SHOTS
+set -u
+mkdir -p "$4"
+converter=$(realpath "$1")
+cli=$(realpath "$2")
+dump=$(realpath "$3")
+shots=$(realpath "$4")
+work=$(mktemp -d)
+failures=0
+passes=0
+xvfb_pid=
+app_pid=
+
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+check() { # name, condition...
+    local name=$1
+    shift
+    if "$@"; then
+        passes=$((passes + 1))
+    else
+        echo "FAIL: $name" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+# Xvfb picks a free display itself and writes its number once it accepts connections.
+mkfifo "$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+if ! read -r -t 30 display_number <"$work/displayfd"; then
+    echo "FAIL: Xvfb did not start" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+fi
+export DISPLAY=":$display_number"
+# The program chooses its window system from DISPLAY alone, as on a desktop.
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+# Starts the program in the work folder (where the open dialog starts), killed if it hangs.
+start() {
+    (cd "$work/program" && exec timeout 60 "$converter") >"$work/out.log" 2>"$work/err.log" &
+    app_pid=$!
+}
+
+# Waits for the program's end and keeps its exit status in $status (not in a subshell: only
+# this shell can wait for its child).
+finish() {
+    wait "$app_pid"
+    status=$?
+    app_pid=
+}
+
+# Waits for a shown window whose title is exactly $1; prints its id.
+window() {
+    timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+
+# The whole screen once it has settled: two captures in a row alike, and more than the bare
+# background, so the window has been painted.
+screenshot() {
+    local previous=$work/previous.rgb current=$work/current.rgb
+    : >"$previous"
+    for _ in $(seq 40); do
+        import -window root -depth 8 "rgb:$current" 2>/dev/null
+        if cmp -s "$previous" "$current" &&
+            [ "$(convert -size 1024x768 -depth 8 "rgb:$current" -format %k info:)" -gt 2 ]; then
+            convert -size 1024x768 -depth 8 "rgb:$current" "$shots/$1.png"
+            return 0
+        fi
+        mv "$current" "$previous"
+    done
+    echo "FAIL: the screen did not settle for $1" >&2
+    return 1
+}
+
+type_into() { # window, keys..., typed as a user does, through the focus
+    local id=$1
+    shift
+    xdotool windowfocus --sync "$id" && xdotool type --delay 10 "$1" && xdotool key Return
+}
+
+# The image vorel-convert makes of the same dump is the one expected, kept out of the dialogs' view.
+mkdir "$work/program" "$work/reference"
+cp "$dump" "$work/program/board.txt"
+"$cli" "$work/program/board.txt" "$work/reference/board.bin" || exit 1
+
+# A conversion: pick board.txt, accept the proposed board.bin, nothing else shown.
+start
+open=$(window "Open file")
+check "the open dialog comes up titled exactly 'Open file'" test -n "$open"
+check "the main window is never shown" \
+    test -z "$(xdotool search --onlyvisible --name '^Vorel-converter$' 2>/dev/null)"
+check "the window belongs to vorel-converter" \
+    grep -q '"vorel-converter"' <(xprop -id "$open" WM_CLASS 2>/dev/null)
+screenshot open-dialog
+type_into "$open" board.txt
+save=$(window "Save As")
+check "the save dialog comes up with Qt's caption" test -n "$save"
+screenshot save-dialog
+xdotool windowfocus --sync "$save" && xdotool key Return
+finish
+check "a conversion exits 0" test "$status" -eq 0
+check "the image is written beside the dump" cmp -s "$work/program/board.bin" "$work/reference/board.bin"
+check "a conversion prints nothing" test ! -s "$work/out.log"
+rm "$work/program/board.bin"
+
+# A missing input: one error box, titled exactly "Vorel converter", then exit status 1.
+start
+open=$(window "Open file")
+type_into "$open" missing.txt
+box=$(window "Vorel converter")
+check "the error box comes up titled exactly 'Vorel converter'" test -n "$box"
+check "its title has nothing appended" test "$(xdotool getwindowname "$box")" = "Vorel converter"
+screenshot error-box
+xdotool windowfocus --sync "$box" && xdotool key Return
+finish
+check "an error shown exits 1" test "$status" -eq 1
+check "a missing input creates nothing" test "$(ls "$work/program")" = board.txt
+
+# A cancel: Escape at the open dialog ends the program at once with exit status 0.
+start
+open=$(window "Open file")
+xdotool windowfocus --sync "$open" && xdotool key Escape
+finish
+check "a cancel exits 0" test "$status" -eq 0
+
+echo "$passes passed, $failures failed; screenshots in $shots"
+[ "$failures" -eq 0 ]

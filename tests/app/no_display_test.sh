@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The desktop program started where there is no display to show a window on: one line on stderr
+# that points to vorel-convert, exit status 1, no abort and no core.
+#   no_display_test.sh VOREL_CONVERTER
+set -u
+converter=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+expect_no_display() { # name, environment settings...
+    local name=$1
+    shift
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" \
+        timeout 30 "$converter" >"$work/out" 2>"$work/err" </dev/null
+    local status=$?
+    local last
+    last=$(tail -n 1 "$work/err")
+    if [ "$status" -ne 1 ] || [ -s "$work/out" ] ||
+        [[ "$last" != "vorel-converter: "*"use vorel-convert INPUT [OUTPUT]" ]]; then
+        echo "FAIL: $name: exit status $status, stderr:" >&2
+        cat "$work/err" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+expect_only_line() { # name: no other output than the one line
+    if [ "$(wc -l <"$work/err")" -ne 1 ]; then
+        echo "FAIL: $1: more than one line on stderr" >&2
+        failures=$((failures + 1))
+    fi
+}
+
+expect_no_display "nothing set"
+expect_only_line "nothing set"
+expect_no_display "X11 asked for without DISPLAY" QT_QPA_PLATFORM=xcb
+expect_only_line "X11 asked for without DISPLAY"
+expect_no_display "Wayland asked for without WAYLAND_DISPLAY" "QT_QPA_PLATFORM=wayland;xcb"
+expect_only_line "Wayland asked for without WAYLAND_DISPLAY"
+# A DISPLAY naming a server that is not there: Qt says why, then the program's own line.
+expect_no_display "DISPLAY without a server" DISPLAY=:987 XAUTHORITY=/nonexistent
+
+[ "$failures" -eq 0 ] && echo "no display: all passed"
+[ "$failures" -eq 0 ]
