@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# vorel-convert.exe end to end under Wine: a conversion, a target another program holds open, and
+# a disk that fills up in mid-image (a small tmpfs in a mount namespace of the test's own).
+#   convert_cli_test.sh CONVERT_EXE HOLD_FILE_EXE WORK     (WINEPREFIX set by the caller)
+set -u
+convert_exe=$1
+hold_exe=$2
+work=$(mktemp -d "$3.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+failures=0
+passes=0
+
+check() { # name, condition...
+    local name=$1
+    shift
+    if "$@"; then
+        passes=$((passes + 1))
+    else
+        echo "FAIL: $name" >&2
+        failures=$((failures + 1))
+    fi
+}
+listing() { ls -A "$1" | tr '\n' ' '; }
+# What the program said, its lines without the CR that Windows puts before each LF.
+said() { tr -d '\r' <out.log; }
+
+line='00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................'
+printf '%s\r\nSTE\r\n%s\r\n' "$line" "$line" >board.txt
+expected=$(printf '000102030405060708090a0b0c0d0e0f%0512d000102030405060708090a0b0c0d0e0f' 0)
+
+# A conversion: silent, exit 0, the image beside the dump.
+wine "$convert_exe" board.txt >out.log 2>&1
+check "conversion exits 0" test $? -eq 0
+check "conversion prints nothing" test ! -s out.log
+check "image beside the dump" test "$(xxd -p board.bin | tr -d '\n')" = "$expected"
+
+# A target that another program holds open for writing: refused before anything is written.
+printf 'old image' >held.bin
+coproc HOLDER { exec wine "$hold_exe" held.bin 2>/dev/null; }
+read -r answer <&"${HOLDER[0]}"
+answer=${answer%$'\r'} # a Windows console program ends its lines with CR LF
+check "the other program holds the file ($answer)" test "$answer" = held
+wine "$convert_exe" board.txt held.bin >out.log 2>&1
+check "held target exits 1" test $? -eq 1
+check "held target is a sharing violation" \
+    test "$(said)" = 'vorel-convert: held.bin: I/O error 32.'
+exec {HOLDER[1]}>&-
+wait "$HOLDER_PID"
+check "held target unchanged" test "$(cat held.bin)" = "old image"
+check "nothing left beside the held target" test "$(listing .)" = "board.bin board.txt held.bin out.log "
+
+# A full disk. Wine's server does the opening of files, so it must see the small file system:
+# in the namespace, a private /tmp hides the server outside and a new one starts there.
+mkdir small
+for _ in $(seq 2000); do echo STE; done >big.txt
+unshare --mount --propagation private sh -c '
+    mount -t tmpfs -o size=8m tmpfs /tmp &&
+    mount -t tmpfs -o size=256k tmpfs small &&
+    printf "old image" >small/big.bin &&
+    wine "$1" big.txt "small\\big.bin" >out.log 2>&1
+    echo $? >status
+    wineserver -k
+    ls -A small >left
+    cat small/big.bin >kept
+' sh "$convert_exe"
+check "full disk exits 1" test "$(cat status)" = 1
+check "full disk says so" test "$(said)" = 'vorel-convert: small\big.bin: Disk full.'
+check "full disk keeps the old image" test "$(cat kept)" = "old image"
+check "full disk leaves no temporary" test "$(tr '\n' ' ' <left)" = "big.bin "
+
+[ "$failures" -gt 0 ] && cat out.log >&2
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
