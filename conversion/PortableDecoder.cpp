@@ -1,5 +1,5 @@
-// The fast path in plain C++: a data line is decoded at its fixed columns in one go, and the
-// line's end is searched eight bytes at a time.
+// The fast path in plain C++: a data line is decoded at its fixed columns with one table lookup a
+// pair, and the line's end is searched eight bytes at a time.
 
 #include "conversion/BlockDecoder.h"
 #include "conversion/HexDigits.h"
@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace vorel::detail {
 
@@ -16,6 +17,8 @@ namespace {
 constexpr char kLf = 0x0A;
 constexpr char kCr = 0x0D;
 constexpr char kEndOfFile = 0x1A;
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighs = 0x8080808080808080;
 
 // -1 for the bytes that end or cut a line where a separator stands.
 constexpr std::array<signed char, 256> makeBreaks() {
@@ -25,43 +28,84 @@ constexpr std::array<signed char, 256> makeBreaks() {
 }
 constexpr std::array<signed char, 256> kBreaks = makeBreaks();
 
-int digit(char c) {
-    return kDigitValues[static_cast<unsigned char>(c)];
+// The value of every two-character pair, or -1. 128 KiB, of which a dump touches the few hundred
+// entries of hex pairs.
+const std::int16_t* pairValues() {
+    static const std::unique_ptr<std::int16_t[]> values = [] {
+        std::unique_ptr<std::int16_t[]> table(new std::int16_t[256 * 256]);
+        for (int high = 0; high < 256; ++high)
+            for (int low = 0; low < 256; ++low) {
+                const int h = kDigitValues[high];
+                const int l = kDigitValues[low];
+                table[high << 8 | low] =
+                    static_cast<std::int16_t>(h < 0 || l < 0 ? -1 : h << 4 | l);
+            }
+        return table;
+    }();
+    return values.get();
 }
 
-// Writes the 16 bytes of the data line at `text`; false when a pair holds something other than hex
-// digits or a separator ends or cuts the line. The checks are gathered, not branched on: lines
-// that fail are rare.
-bool decodePairs(const char* text, unsigned char* out) {
+std::uint64_t load64(const char* from) {
+    std::uint64_t word;
+    std::memcpy(&word, from, 8);
+    return word;
+}
+
+// Whether any byte of `word` is below 0x20, a control character.
+bool hasControl(std::uint64_t word) {
+    return ((word - kOnes * 0x20) & ~word & kHighs) != 0;
+}
+
+// Whether a separator ends or cuts the line. Hex digits are no control characters: a line with
+// none among its 47 columns needs no look at each separator.
+bool separatorBreaks(const char* text) {
+    if (!(hasControl(load64(text)) || hasControl(load64(text + 8)) ||
+          hasControl(load64(text + 16)) || hasControl(load64(text + 24)) ||
+          hasControl(load64(text + 32)) || hasControl(load64(text + 39))))
+        return false;
     int bad = 0;
-    for (std::size_t i = 0; i < kDataLineSize; ++i) {
-        const int high = digit(text[3 * i]);
-        const int low = digit(text[3 * i + 1]);
-        bad |= high | low;
-        out[i] = static_cast<unsigned char>(high << 4 | low);
-    }
     for (std::size_t i = 2; i < kDataLineColumns; i += 3)
         bad |= kBreaks[static_cast<unsigned char>(text[i])];
-    return bad >= 0;
+    return bad < 0;
 }
 
-// Whether any byte of `word` equals `byte` (the classic test for a zero byte, on word ^ byte).
-bool hasByte(std::uint64_t word, unsigned char byte) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighs = 0x8080808080808080;
-    const std::uint64_t x = word ^ (kOnes * byte);
-    return ((x - kOnes) & ~x & kHighs) != 0;
+// Writes the 16 bytes of the data line at `text`; false when a pair holds something other than
+// hex digits or a separator ends or cuts the line. The pairs' checks are gathered, not branched
+// on: lines that fail are rare.
+bool decodePairs(const char* text, const std::int16_t* values, unsigned char* out) {
+    int bad = 0;
+    for (std::size_t i = 0; i < kDataLineSize; ++i) {
+        const unsigned high = static_cast<unsigned char>(text[3 * i]);
+        const unsigned low = static_cast<unsigned char>(text[3 * i + 1]);
+        const int value = values[high << 8 | low];
+        bad |= value;
+        out[i] = static_cast<unsigned char>(value);
+    }
+    return bad >= 0 && !separatorBreaks(text);
+}
+
+// The high bit of each byte of `word` that is zero (exact: no byte after a zero one is marked).
+std::uint64_t zeroBytes(std::uint64_t word) {
+    constexpr std::uint64_t kLows = ~kHighs;
+    return ~(((word & kLows) + kLows) | word | kLows);
 }
 
 // The LF that ends the line whose unexamined rest begins at `from`, or null when an end-of-file
 // mark comes first or no LF comes before `end`.
 const char* findLineEnd(const char* from, const char* end) {
-    while (end - from >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, from, 8);
-        if (hasByte(word, kLf) || hasByte(word, kEndOfFile))
+    for (; end - from >= 8; from += 8) {
+        const std::uint64_t word = load64(from);
+        const std::uint64_t hits =
+            zeroBytes(word ^ (kOnes * kLf)) | zeroBytes(word ^ (kOnes * kEndOfFile));
+        if (hits != 0) {
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            // The first byte in memory is the lowest in the word.
+            const char* hit = from + __builtin_ctzll(hits) / 8;
+            return *hit == kLf ? hit : nullptr;
+#else
             break;
-        from += 8;
+#endif
+        }
     }
     for (; from < end; ++from) {
         if (*from == kLf)
@@ -76,6 +120,7 @@ const char* findLineEnd(const char* from, const char* end) {
 
 DecodedRun decodePortable(const char* text, std::size_t size, unsigned char* out,
                           std::size_t room) {
+    const std::int16_t* const values = pairValues();
     const char* const end = text + size;
     const char* line = text;
     unsigned char* image = out;
@@ -90,7 +135,7 @@ DecodedRun decodePortable(const char* text, std::size_t size, unsigned char* out
             std::memset(image, 0, kZeroBlockSize);
             image += kZeroBlockSize;
         } else {
-            if (!decodePairs(line, image))
+            if (!decodePairs(line, values, image))
                 break;
             lf = findLineEnd(line + kDataLineColumns, end);
             if (!lf)
