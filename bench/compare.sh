@@ -39,40 +39,47 @@ ls -l data.txt ste.txt image.bin image.xxd | awk '{ printf "%12d %s\n", $5, $9 }
 echo "cpu:$(grep -m1 "model name" /proc/cpuinfo | cut -d: -f2), $(nproc) cores"
 
 echo "== Timings (medians of $runs runs)"
+# Each command writes where no file is (the prepare step removes the last run's output), except
+# "replacing": replacing a file whose blocks are still being written to disk waits for the disk,
+# and that is the disk's speed, not the converter's.
 hyperfine --style basic --runs "$runs" --warmup 2 --export-csv times.csv \
-    -n cat "cat data.txt > /dev/null" \
-    -n vorel-convert "'$convert' data.txt out.bin" \
-    -n portable "VOREL_DECODER=portable '$convert' data.txt out.bin" \
-    -n simple "VOREL_DECODER=simple '$convert' data.txt out.bin" \
-    -n zeros "dd if=/dev/zero of=zeros.bin bs=1M count=$size status=none" \
-    -n ste-only "'$convert' ste.txt ste.bin"
+    -p true -n cat "cat data.txt > /dev/null" \
+    -p "rm -f out.bin" -n vorel-convert "'$convert' data.txt out.bin" \
+    -p true -n replacing "'$convert' data.txt replaced.bin" \
+    -p "rm -f out.bin" -n portable "VOREL_DECODER=portable '$convert' data.txt out.bin" \
+    -p "rm -f out.bin" -n simple "VOREL_DECODER=simple '$convert' data.txt out.bin" \
+    -p "rm -f zeros.bin" -n zeros "dd if=/dev/zero of=zeros.bin bs=1M count=$size status=none" \
+    -p "rm -f ste.bin" -n ste-only "'$convert' ste.txt ste.bin" \
+    -p "rm -f floor.bin" -n write-image \
+    "dd if=/dev/zero of=floor.bin bs=1M count=$(($(stat -c %s image.bin) >> 20)) status=none"
 hyperfine --style basic --runs 3 --warmup 1 --export-csv times-xxd.csv \
-    -n "xxd -r" "xxd -r image.xxd > xxd-image.bin"
+    -p "rm -f xxd-image.bin" -n "xxd -r" "xxd -r image.xxd > xxd-image.bin"
 cmp image.bin xxd-image.bin
 
 median() { awk -F, -v name="$1" '$1 == name { print $4 }' times.csv times-xxd.csv; }
+cpu() { awk -F, -v name="$1" '$1 == name { print $5 + $6 }' times.csv times-xxd.csv; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 rate() { awk -v bytes="$(stat -c %s "$1")" -v t="$2" 'BEGIN { printf "%.0f", bytes / t / 1e6 }'; }
 cat_t=$(median cat)
 vorel_t=$(median vorel-convert)
-portable_t=$(median portable)
-simple_t=$(median simple)
-zeros_t=$(median zeros)
-ste_t=$(median ste-only)
 xxd_t=$(median "xxd -r")
 
-echo "== Speeds (MB/s of dump text read)"
-echo "cat            $(rate data.txt "$cat_t")"
-echo "vorel-convert  $(rate data.txt "$vorel_t")"
-echo "portable path  $(rate data.txt "$portable_t")"
-echo "simple path    $(rate data.txt "$simple_t")"
+echo "== Speeds (MB/s of dump text read, from the median time)"
+for name in cat vorel-convert replacing portable simple; do
+    printf '%-14s %s\n' "$name" "$(rate data.txt "$(median $name)")"
+done
 echo "xxd -r         $(rate image.xxd "$xxd_t") (of its own dump, $(stat -c %s image.xxd) bytes)"
-echo "== Ratios (goal)"
-echo "vorel-convert / cat       $(ratio "$cat_t" "$vorel_t")  (>= 0.5)"
-echo "vorel-convert / xxd -r    $(ratio "$xxd_t" "$vorel_t")  (>= 20, same image)"
-echo "STE-only / writing zeros  $(ratio "$zeros_t" "$ste_t")  (close to 1, $size MiB image)"
-echo "portable path / cat       $(ratio "$cat_t" "$portable_t")  (>= 0.25)"
-echo "simple path / cat         $(ratio "$cat_t" "$simple_t")"
+echo "== Ratios: by median time, and by CPU time (user + system) (goal)"
+both() { echo "$(ratio "$(median "$1")" "$(median "$2")"), CPU $(ratio "$(cpu "$1")" "$(cpu "$2")")"; }
+echo "vorel-convert / cat          $(both cat vorel-convert)  (>= 0.5)"
+echo "  replacing its output / cat $(both cat replacing)"
+echo "vorel-convert / xxd -r       $(both "xxd -r" vorel-convert)  (>= 20, same image)"
+echo "STE-only / writing zeros     $(both zeros ste-only)  (close to 1, $size MiB image)"
+echo "portable path / cat          $(both cat portable)  (>= 0.25)"
+echo "simple path / cat            $(both cat simple)"
+# What no converter that reads with read() and writes the image to a file can pass.
+floor() { awk -v c="$($1 cat)" -v w="$($1 write-image)" 'BEGIN { printf "%.2f", c / (c + w) }'; }
+echo "cat / (cat + writing an image-sized file)  $(floor median), CPU $(floor cpu)"
 
 echo "== Peak memory (max RSS)"
 peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ { print $2 " KiB" }'; }
