@@ -84,6 +84,13 @@ screenshot() {
     return 1
 }
 
+# The title the desktop shows: Qt sets both properties, and appends an application display name
+# to the UTF-8 one only, so both must read exactly $2.
+titled() { # window, title
+    [ "$(xprop -id "$1" WM_NAME 2>/dev/null)" = "WM_NAME(STRING) = \"$2\"" ] &&
+        [ "$(xprop -id "$1" _NET_WM_NAME 2>/dev/null)" = "_NET_WM_NAME(UTF8_STRING) = \"$2\"" ]
+}
+
 type_into() { # window, keys..., typed as a user does, through the focus
     local id=$1
     shift
@@ -98,7 +105,8 @@ cp "$dump" "$work/program/board.txt"
 # A conversion: pick board.txt, accept the proposed board.bin, nothing else shown.
 start
 open=$(window "Open file")
-check "the open dialog comes up titled exactly 'Open file'" test -n "$open"
+check "the open dialog comes up" test -n "$open"
+check "its title is exactly 'Open file'" titled "$open" "Open file"
 check "the main window is never shown" \
     test -z "$(xdotool search --onlyvisible --name '^Vorel-converter$' 2>/dev/null)"
 check "the window belongs to vorel-converter" \
@@ -106,7 +114,8 @@ check "the window belongs to vorel-converter" \
 screenshot open-dialog
 type_into "$open" board.txt
 save=$(window "Save As")
-check "the save dialog comes up with Qt's caption" test -n "$save"
+check "the save dialog comes up" test -n "$save"
+check "its title is Qt's own caption, and only that" titled "$save" "Save As"
 screenshot save-dialog
 xdotool windowfocus --sync "$save" && xdotool key Return
 finish
@@ -120,8 +129,8 @@ start
 open=$(window "Open file")
 type_into "$open" missing.txt
 box=$(window "Vorel converter")
-check "the error box comes up titled exactly 'Vorel converter'" test -n "$box"
-check "its title has nothing appended" test "$(xdotool getwindowname "$box")" = "Vorel converter"
+check "the error box comes up" test -n "$box"
+check "its title is exactly 'Vorel converter'" titled "$box" "Vorel converter"
 screenshot error-box
 xdotool windowfocus --sync "$box" && xdotool key Return
 finish

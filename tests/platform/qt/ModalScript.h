@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -44,7 +45,7 @@ private:
         if (modal == handled_.data()) {
             if (clock_.elapsed() > kPatienceMs) {
                 ADD_FAILURE() << "window still open: " << modal->windowTitle().toStdString();
-                modal->close();
+                dismiss(modal);
             }
             return;
         }
@@ -52,11 +53,26 @@ private:
         clock_.restart();
         titles_.push_back(modal->windowTitle());
         if (next_ < steps_.size()) {
-            steps_[next_++](modal);
+            // Run from the event loop, not from here: Qt delivers no timer event to a timer whose
+            // last one is still being handled, so a window the step opens in turn (a question
+            // inside accept()) would otherwise never be seen.
+            QPointer<QWidget> target = modal;
+            QTimer::singleShot(0, modal, [this, target, step = next_++] {
+                if (target)
+                    steps_[step](target);
+            });
         } else {
             ++unexpected_;
-            modal->close();
+            dismiss(modal);
         }
+    }
+
+    // A question box ignores close() while it has no escape button; reject() always ends exec().
+    static void dismiss(QWidget* window) {
+        if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->reject();
+        else
+            window->close();
     }
 
     static constexpr qint64 kPatienceMs = 10000;
