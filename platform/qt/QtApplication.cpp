@@ -1,5 +1,6 @@
 #include "platform/Forms.h"
 #include "platform/qt/QtDisplay.h"
+#include "vorel/Version.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -60,6 +61,7 @@ bool TApplication::Initialize() {
 
     // No application display name: Qt would append it to every window title.
     QGuiApplication::setApplicationName(QString::fromLatin1(kProgramName));
+    QGuiApplication::setApplicationVersion(QStringLiteral(VOREL_PRODUCT_VERSION_TEXT));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kProgramName));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vorel/vorel.xpm")));
     return true;

@@ -25,7 +25,7 @@ bool sessionReachable(const QByteArray& plugin) {
 
 // QApplication aborts when its platform plugin finds no display, so this is decided first. An
 // explicit QT_QPA_PLATFORM is obeyed; offscreen, vnc and the like need no session at all.
-// Unset, Qt would pick one window system from XDG_SESSION_TYPE alone and abort if its plugin is
+// Unset, Qt picks a single window system (by XDG_SESSION_TYPE) and aborts if its plugin is
 // missing (Wayland's is a separate package); a list of what the environment offers, X11 first,
 // lets it fall back instead.
 bool chooseWindowSystem() {

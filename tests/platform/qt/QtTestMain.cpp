@@ -2,13 +2,13 @@
 // they behave the same on a developer's desktop and in CI.
 #include "platform/Forms.h"
 
-#include <gtest/gtest.h>
+#include <QtGlobal>
 
-#include <cstdlib>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     vorel::TApplication application;
     if (!application.Initialize())
         return 1;
