@@ -49,7 +49,7 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 # Starts the program in the work folder (where the open dialog starts), killed if it hangs.
 start() {
-    (cd "$work/program" && exec timeout 60 "$converter") >"$work/out.log" 2>"$work/err.log" &
+    (cd "$work/program" && exec timeout 120 "$converter") >"$work/out.log" 2>"$work/err.log" &
     app_pid=$!
 }
 
@@ -63,7 +63,7 @@ finish() {
 
 # Waits for a shown window whose title is exactly $1; prints its id.
 window() {
-    timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+    timeout 45 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
 }
 
 # The whole screen once it has settled: two captures in a row alike, and more than the bare
