@@ -8,6 +8,18 @@ build=build/windows
 cmake --preset windows >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
+# A virtual display for the whole stage: Wine makes windows only on a display, and its desktop
+# process, once started, stays on the display it started on. Xvfb names the display's number on
+# the descriptor once it accepts clients.
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
+xvfb=$!
+trap 'wineserver --kill 2>/dev/null || true; kill "$xvfb"' EXIT
+read -r display <"$fifo"
+rm -f "$fifo"
+export DISPLAY=":$display"
+
 # A fresh prefix, quiet, without the Mono and Gecko installers (nothing here needs them).
 export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver --kill 2>/dev/null || true
@@ -15,7 +27,6 @@ rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 # One wine server for the set-up and every test, rather than one started and stopped for each.
 wineserver --persistent
-trap 'wineserver --kill || true' EXIT
 echo "Creating the Wine prefix $build/wineprefix"
 wineboot --init >/dev/null 2>&1
 

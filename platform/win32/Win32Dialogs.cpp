@@ -17,9 +17,9 @@ namespace {
 
 // "Name|pattern|Name|pattern" as the dialogs take it: each part ended by a NUL, and the list by a
 // second NUL.
-std::string filterList(const std::string &filter) {
+std::string filterList(const std::string& filter) {
     std::string list = filter;
-    for (char &c : list)
+    for (char& c : list)
         if (c == '|')
             c = '\0';
     list += '\0';
@@ -27,13 +27,13 @@ std::string filterList(const std::string &filter) {
     return list;
 }
 
-const char *orNull(const std::string &text) {
+const char* orNull(const std::string& text) {
     return text.empty() ? nullptr : text.c_str();
 }
 
-using ShowDialog = BOOL(WINAPI *)(OPENFILENAMEA *);
+using ShowDialog = BOOL(WINAPI*)(OPENFILENAMEA*);
 
-bool execute(FileDialogSettings &settings, ShowDialog show) {
+bool execute(FileDialogSettings& settings, ShowDialog show) {
     const std::string filter = filterList(settings.Filter);
     // Room for the longest path the system can hand back.
     std::vector<char> file(32768, '\0');
@@ -76,7 +76,7 @@ bool TSaveDialog::Execute() {
     return execute(*this, ::GetSaveFileNameA);
 }
 
-void showErrorBox(const std::string &caption, const std::string &text) {
+void showErrorBox(const std::string& caption, const std::string& text) {
     ::MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_ICONERROR | MB_OK);
 }
 

@@ -4,7 +4,7 @@
 
 namespace vorel {
 
-Error win32Error(unsigned long code, const std::string &path) {
+Error win32Error(unsigned long code, const std::string& path) {
     switch (code) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:

@@ -22,8 +22,8 @@ public:
         if (handle_ != INVALID_HANDLE_VALUE)
             ::CloseHandle(handle_);
     }
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
 
     HANDLE get() const { return handle_; }
     // Closes once; the handle is gone whatever CloseHandle says, so it is never closed again.
@@ -41,7 +41,7 @@ class Win32InputFile : public InputFile {
 public:
     Win32InputFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
 
-    std::size_t read(void *buffer, std::size_t size) override {
+    std::size_t read(void* buffer, std::size_t size) override {
         DWORD got = 0;
         if (!::ReadFile(handle_.get(), buffer, static_cast<DWORD>(std::min(size, kMostPerCall)),
                         &got, nullptr))
@@ -52,7 +52,7 @@ public:
         if (!handle_.close())
             throw win32Error(::GetLastError(), path_);
     }
-    const std::string &path() const override { return path_; }
+    const std::string& path() const override { return path_; }
 
 private:
     Handle handle_;
@@ -65,8 +65,8 @@ public:
     Win32OutputFile(HANDLE handle, std::string path, std::string shownPath)
         : handle_(handle), path_(std::move(path)), shownPath_(std::move(shownPath)) {}
 
-    void write(const void *data, std::size_t size) override {
-        const char *bytes = static_cast<const char *>(data);
+    void write(const void* data, std::size_t size) override {
+        const char* bytes = static_cast<const char*>(data);
         while (size > 0) {
             DWORD put = 0;
             if (!::WriteFile(handle_.get(), bytes, static_cast<DWORD>(std::min(size, kMostPerCall)),
@@ -84,7 +84,7 @@ public:
         if (!handle_.close())
             throw win32Error(::GetLastError(), shownPath_);
     }
-    const std::string &path() const override { return path_; }
+    const std::string& path() const override { return path_; }
 
 private:
     Handle handle_;
@@ -94,7 +94,7 @@ private:
 
 // A name in the target's folder that no other run picks at the same moment. It does not grow
 // with the target's own name, so that any target whose path fits has a temporary name that fits.
-std::string temporaryName(const std::string &target, unsigned attempt) {
+std::string temporaryName(const std::string& target, unsigned attempt) {
     const std::size_t separator = target.find_last_of("\\/:");
     const std::string folder =
         separator == std::string::npos ? "" : target.substr(0, separator + 1);
@@ -107,7 +107,7 @@ std::string temporaryName(const std::string &target, unsigned attempt) {
 
 } // namespace
 
-std::unique_ptr<InputFile> Win32FileSystem::openRead(const std::string &path) {
+std::unique_ptr<InputFile> Win32FileSystem::openRead(const std::string& path) {
     const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ, kShareMode, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
@@ -115,11 +115,11 @@ std::unique_ptr<InputFile> Win32FileSystem::openRead(const std::string &path) {
     return std::make_unique<Win32InputFile>(handle, path);
 }
 
-bool Win32FileSystem::exists(const std::string &path) {
+bool Win32FileSystem::exists(const std::string& path) {
     return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void Win32FileSystem::checkReplaceable(const std::string &target, const InputFile &) {
+void Win32FileSystem::checkReplaceable(const std::string& target, const InputFile&) {
     const DWORD attributes = ::GetFileAttributesA(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
@@ -141,7 +141,7 @@ void Win32FileSystem::checkReplaceable(const std::string &target, const InputFil
         throw win32Error(::GetLastError(), target);
 }
 
-std::unique_ptr<OutputFile> Win32FileSystem::createTemporaryBeside(const std::string &target) {
+std::unique_ptr<OutputFile> Win32FileSystem::createTemporaryBeside(const std::string& target) {
     for (unsigned attempt = 0;; ++attempt) {
         const std::string path = temporaryName(target, attempt);
         const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, kShareMode, nullptr,
@@ -154,14 +154,14 @@ std::unique_ptr<OutputFile> Win32FileSystem::createTemporaryBeside(const std::st
     }
 }
 
-void Win32FileSystem::replace(const std::string &from, const std::string &to) {
+void Win32FileSystem::replace(const std::string& from, const std::string& to) {
     // WRITE_THROUGH: the call returns once the new name is on the disk, not just in the cache.
     if (!::MoveFileExA(from.c_str(), to.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw win32Error(::GetLastError(), to);
 }
 
-void Win32FileSystem::remove(const std::string &path) noexcept {
+void Win32FileSystem::remove(const std::string& path) noexcept {
     ::DeleteFileA(path.c_str());
 }
 

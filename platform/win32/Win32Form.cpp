@@ -13,7 +13,7 @@ namespace {
 
 // What the window procedure needs of a form while it is being created.
 struct Creation {
-    TForm *form = nullptr;
+    TForm* form = nullptr;
     HWND window = nullptr;
     HFONT font = nullptr;
     // What OnCreate threw: an exception must not unwind through the system's code that called the
@@ -21,18 +21,16 @@ struct Creation {
     std::exception_ptr pending;
 };
 
-// The font of the stored description, as the form's controls would take it.
-void applyFont(Creation &creation) {
-    const FormDescription &description = creation.form->description();
+// The font of the stored description: the form answers WM_GETFONT with it.
+void createFont(Creation& creation) {
+    const FormDescription& description = creation.form->description();
     creation.font =
         ::CreateFontA(-description.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                       FIXED_PITCH | FF_MODERN, description.fontName.c_str());
-    if (creation.font)
-        ::SendMessageA(creation.window, WM_SETFONT, reinterpret_cast<WPARAM>(creation.font), FALSE);
 }
 
-void raiseOnCreate(Creation &creation) {
+void raiseOnCreate(Creation& creation) {
     try {
         if (creation.form->OnCreate)
             creation.form->OnCreate();
@@ -47,23 +45,26 @@ HINSTANCE thisModule() {
 
 LRESULT CALLBACK formProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        const auto *creation = reinterpret_cast<const CREATESTRUCTA *>(lParam);
+        const auto* creation = reinterpret_cast<const CREATESTRUCTA*>(lParam);
         ::SetWindowLongPtrA(window, GWLP_USERDATA,
                             reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
     } else if (message == WM_CREATE) {
-        auto *creation = reinterpret_cast<Creation *>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+        auto* creation = reinterpret_cast<Creation*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
         if (creation) {
             creation->window = window;
-            applyFont(*creation);
+            createFont(*creation);
             raiseOnCreate(*creation);
         }
         return 0; // the creation completes whatever OnCreate did
+    } else if (message == WM_GETFONT) {
+        auto* creation = reinterpret_cast<Creation*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+        return creation ? reinterpret_cast<LRESULT>(creation->font) : 0;
     }
     return ::DefWindowProcA(window, message, wParam, lParam);
 }
 
 // One window class a form class name, registered on first use.
-void registerClass(const std::string &className) {
+void registerClass(const std::string& className) {
     WNDCLASSEXA windowClass = {};
     if (::GetClassInfoExA(thisModule(), className.c_str(), &windowClass))
         return;
@@ -112,7 +113,7 @@ void TForm::create() {
     // Without WS_VISIBLE: the window is built and never shown.
     const HWND window = ::CreateWindowExA(
         0, description_.className.c_str(), description_.caption.c_str(), kStyle, left, top, width,
-        height, nullptr, nullptr, thisModule(), static_cast<Creation *>(native_.get()));
+        height, nullptr, nullptr, thisModule(), static_cast<Creation*>(native_.get()));
     const DWORD error = ::GetLastError();
     native_->window = window;
     if (native_->pending)

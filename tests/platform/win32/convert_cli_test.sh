@@ -39,6 +39,7 @@ check "image beside the dump" test "$(xxd -p board.bin | tr -d '\n')" = "$expect
 # A target that another program holds open for writing: refused before anything is written.
 printf 'old image' >held.bin
 coproc HOLDER { exec wine "$hold_exe" held.bin 2>/dev/null; }
+holder=$HOLDER_PID # bash forgets it once the holder has ended
 read -r answer <&"${HOLDER[0]}"
 answer=${answer%$'\r'} # a Windows console program ends its lines with CR LF
 check "the other program holds the file ($answer)" test "$answer" = held
@@ -47,7 +48,7 @@ check "held target exits 1" test $? -eq 1
 check "held target is a sharing violation" \
     test "$(said)" = 'vorel-convert: held.bin: I/O error 32.'
 exec {HOLDER[1]}>&-
-wait "$HOLDER_PID"
+wait "$holder"
 check "held target unchanged" test "$(cat held.bin)" = "old image"
 check "nothing left beside the held target" test "$(listing .)" = "board.bin board.txt held.bin out.log "
 

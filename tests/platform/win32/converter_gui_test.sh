@@ -3,18 +3,18 @@
 # a name typed into the open dialog, the save dialog's proposed name accepted, the image checked;
 # then a missing input, which must end in the error box. Screenshots of the two dialogs and the
 # box go to SHOTS.
-#   converter_gui_test.sh EXE SHOTS     (WINEPREFIX set by the caller)
+#   converter_gui_test.sh EXE SHOTS     (WINEPREFIX and DISPLAY set by the caller)
 set -u
 exe=$1
 shots=$2
 mkdir -p "$shots"
-work=$(mktemp -d "$shots/run.XXXXXX")
+work=$shots/run
+rm -rf "$work"
+mkdir "$work"
 scratch=$(mktemp -d)
-xvfb_pid=
 program_pid=
 cleanup() {
     [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     rm -rf "$work" "$scratch"
 }
 trap cleanup EXIT
@@ -24,19 +24,25 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+step() { echo "-- $*" >&2; }
 
-# A display of our own; Xvfb names its number on the descriptor once it accepts clients.
-mkfifo "$scratch/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-xvfb_pid=$!
-read -r number <"$scratch/display" || fail "Xvfb did not start"
-export DISPLAY=":$number"
+[ -n "${DISPLAY:-}" ] || fail "no display to test on"
+# The screen before the program starts.
 blank="$scratch/blank.xwd"
 xwd -root -silent >"$blank"
 
-# The window whose title matches the pattern, once it is on the screen.
+# The window whose title matches the pattern, once it is on the screen. A search that meets a
+# window going away as it looks (the previous dialog) fails with an X error: it is tried again.
 window() {
-    timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1
+    local id deadline=$((SECONDS + 60))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        id=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
 }
 
 # A screenshot once something is drawn and the screen has stopped changing: a window is mapped
@@ -57,12 +63,13 @@ screenshot() {
 typeInto() { # window, keys...
     local id=$1
     shift
-    xdotool windowfocus --sync "$id" && xdotool "$@"
+    timeout 20 xdotool windowfocus --sync "$id" && xdotool "$@"
 }
 
 start() {
     # Wine's own complaints (it cannot read the volume label of Z:, for one) go to a log.
-    (cd "$work" && exec wine "$exe" 2>>"$scratch/wine.log") &
+    # A program left waiting on a dialog that was missed is ended, and its status is then 124.
+    (cd "$work" && exec timeout 120 wine "$exe" 2>>"$scratch/wine.log") &
     program_pid=$!
 }
 
@@ -77,26 +84,34 @@ line='00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................'
 printf '%s\r\nSTE\r\n%s\r\n' "$line" "$line" >"$work/board.txt"
 expected=$(printf '000102030405060708090a0b0c0d0e0f%0512d000102030405060708090a0b0c0d0e0f' 0)
 
-# A conversion: "board" + Enter opens board.txt (the default extension added), Enter in the save
-# dialog accepts board.bin in the dump's folder.
+# The dialog starts in the folder it was last used in, so the name is typed with its folder.
+folder=$(wine winepath -w "$work" 2>/dev/null | tr -d '\r') || fail "no Windows path for $work"
+
+# A conversion: the name + Enter opens board.txt (the default extension added), Enter in the
+# save dialog accepts board.bin in the dump's folder.
+step "conversion"
 start
 open=$(window '^Open file$') || fail "no open dialog"
 screenshot open-dialog.png
-typeInto "$open" type --delay 30 board && xdotool key Return
+typeInto "$open" type --delay 20 "$folder\\board" && xdotool key Return
+step "open dialog answered"
 save=$(window '^Save') || fail "no save dialog"
 screenshot save-dialog.png
 typeInto "$save" key Return
+step "save dialog answered"
 finish 0
 [ -f "$work/board.bin" ] || fail "no image board.bin"
 [ "$(xxd -p "$work/board.bin" | tr -d '\n')" = "$expected" ] || fail "wrong bytes in board.bin"
 
 # A missing input: the error box, captioned with the application title, and exit status 1.
+step "missing input"
 start
 open=$(window '^Open file$') || fail "no open dialog on the second start"
-typeInto "$open" type --delay 30 absent && xdotool key Return
+typeInto "$open" type --delay 20 "$folder\\absent" && xdotool key Return
 box=$(window '^Vorel converter$') || fail "no error box"
 screenshot error-box.png
 typeInto "$box" key Return
+step "error box closed"
 finish 1
 [ "$(ls "$work" | tr '\n' ' ')" = "board.bin board.txt " ] || fail "files left: $(ls "$work")"
 
