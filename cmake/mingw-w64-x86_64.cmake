@@ -19,6 +19,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # -static takes libgcc, libstdc++ and winpthread (pulled in by std::thread support) as archives.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# A release build carries no symbols: the programs are handed out as they are built.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # Every test executable runs through Wine, quietly and without the Mono and Gecko installers.
 set(VOREL_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Wine prefix the tests run in")
