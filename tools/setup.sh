@@ -7,7 +7,8 @@ set -eu
 run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev xxd)
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev hyperfine time
   xvfb xauth xdotool x11-utils x11-apps imagemagick desktop-file-utils
-  g++-mingw-w64-x86-64 googletest wine wine64)
+  g++-mingw-w64-x86-64 googletest wine wine64
+  clang libfuzzer-14-dev libclang-rt-14-dev util-linux e2fsprogs)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;

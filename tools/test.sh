@@ -16,3 +16,6 @@ tools/test-windows.sh
 
 # The benchmarks build and their comparison script runs (no speed is checked).
 tools/test-bench.sh
+
+# Sanitizers, a short fuzzing run, real faults (full disk, limits, permissions, kills).
+tools/test-hardening.sh

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -191,6 +192,12 @@ void PosixFileSystem::replace(const std::string& from, const std::string& to) {
 
 void PosixFileSystem::remove(const std::string& path) noexcept { ::unlink(path.c_str()); }
 
-std::unique_ptr<FileSystem> makeNativeFileSystem() { return std::make_unique<PosixFileSystem>(); }
+std::unique_ptr<FileSystem> makeNativeFileSystem() {
+    // Past a file size limit (RLIMIT_FSIZE) the system kills the writer with SIGXFSZ, leaving the
+    // temporary file behind and saying nothing. Ignored, the signal turns into write() failing
+    // with EFBIG, which the run reports as "Disk full" and cleans up after.
+    std::signal(SIGXFSZ, SIG_IGN);
+    return std::make_unique<PosixFileSystem>();
+}
 
 } // namespace vorel

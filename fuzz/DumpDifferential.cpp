@@ -1,0 +1,144 @@
+#include "fuzz/DumpDifferential.h"
+
+#include "conversion/DumpConverter.h"
+#include "conversion/LineDecoder.h"
+#include "conversion/LineReader.h"
+#include "fuzz/ReferenceDecoder.h"
+#include "platform/BufferedWriter.h"
+#include "platform/Error.h"
+#include "tests/support/MemoryFiles.h"
+
+#include <string_view>
+#include <vector>
+
+namespace vorel::fuzz {
+
+namespace {
+
+// Large enough for a zero block, small enough that the image goes out in many writes.
+constexpr std::size_t kWriterCapacity = 300;
+
+// Around the 47 columns of a data line, tiny, and larger than most inputs.
+constexpr std::size_t kChunkSizes[16] = {1,  2,  3,  4,  5,   7,   16,   46,
+                                         47, 48, 49, 64, 100, 512, 4096, std::string::npos};
+constexpr std::size_t kBufferSizes[16] = {1,  2,  3,  5,  8,  46,  47,   48,
+                                          49, 64, 94, 95, 96, 128, 1000, 65536};
+
+std::string printable(std::string_view bytes) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    for (unsigned char c : bytes.substr(0, 100)) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            text += static_cast<char>(c);
+        } else {
+            text += "\\x";
+            text += kHex[c >> 4];
+            text += kHex[c & 15];
+        }
+    }
+    return bytes.size() > 100 ? text + "..." : text;
+}
+
+// After an error only the bytes already written out matter: they must be the image so far.
+std::string compareBytes(const std::string& bytes, bool failed, const ReferenceImage& expected) {
+    const bool same =
+        failed ? expected.image.compare(0, bytes.size(), bytes) == 0 : bytes == expected.image;
+    if (same)
+        return {};
+    return "image of " + std::to_string(bytes.size()) + " bytes '" + printable(bytes) +
+           "', the reference has " + std::to_string(expected.image.size()) + " bytes '" +
+           printable(expected.image) + "'";
+}
+
+// The reader and the decoder, driven line by line as the converter drives them.
+std::string compareDecoding(std::string_view text, std::size_t chunk, std::size_t bufferSize,
+                            const ReferenceImage& expected) {
+    test::MemoryInput input{std::string(text), chunk};
+    test::MemoryOutput output;
+    BufferedWriter writer(output, kWriterCapacity);
+    LineReader reader(input, bufferSize);
+    ReferenceImage got;
+    while (!reader.atEnd()) {
+        const DumpLine line = reader.readLine();
+        const LineImage image = decodeLine(line, writer.reserve(kMaxLineImage));
+        if (image.status == LineImage::Status::Ok) {
+            writer.commit(image.size);
+            continue;
+        }
+        got.error = image.status == LineImage::Status::TooShort
+                        ? ReferenceImage::Error::TooShort
+                        : ReferenceImage::Error::NotHexDigit;
+        got.line = line.number;
+        got.column = got.error == ReferenceImage::Error::NotHexDigit ? image.column : 0;
+        break;
+    }
+    writer.flush();
+    if (got.message() != expected.message())
+        return "decoder says '" + got.message() + "', the reference '" + expected.message() + "'";
+    return compareBytes(output.bytes, got.error != ReferenceImage::Error::None, expected);
+}
+
+std::string compareConverter(std::string_view text, std::size_t chunk,
+                             const ReferenceImage& expected) {
+    test::MemoryInput input{std::string(text), chunk};
+    test::MemoryOutput output;
+    std::string error;
+    try {
+        BufferedWriter writer(output, kWriterCapacity);
+        convertDump(input, writer);
+    } catch (const Error& e) {
+        if (e.code() != 0 || !e.path().empty())
+            return "a format error with code " + std::to_string(e.code()) + " and path '" +
+                   e.path() + "'";
+        error = e.what();
+    }
+    if (error != expected.message())
+        return "converter says '" + error + "', the reference '" + expected.message() + "'";
+    return compareBytes(output.bytes, !error.empty(), expected);
+}
+
+std::string compareFraming(std::string_view text, std::size_t chunk, std::size_t bufferSize) {
+    const std::vector<std::string> expected = referenceLines(text);
+    test::MemoryInput input{std::string(text), chunk};
+    LineReader reader(input, bufferSize);
+    std::size_t count = 0;
+    while (!reader.atEnd()) {
+        const DumpLine line = reader.readLine();
+        if (count == expected.size())
+            return "a line more than the reference's " + std::to_string(count);
+        const std::string_view kept = std::string_view(expected[count]).substr(0, kDataLineColumns);
+        ++count;
+        if (line.number != count || std::string_view(line.text, line.size) != kept)
+            return "line " + std::to_string(line.number) + " '" +
+                   printable(std::string_view(line.text, line.size)) + "', the reference's line " +
+                   std::to_string(count) + " is '" + printable(kept) + "'";
+    }
+    if (count != expected.size())
+        return std::to_string(count) + " lines, the reference has " +
+               std::to_string(expected.size());
+    return {};
+}
+
+} // namespace
+
+std::string differenceOn(const std::uint8_t* data, std::size_t size, bool withConverter) {
+    if (size == 0)
+        return {};
+    const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::size_t chunk = kChunkSizes[data[0] & 15];
+    const std::size_t bufferSize = kBufferSizes[data[0] >> 4];
+    const ReferenceImage expected = referenceConvert(text);
+
+    std::string difference = compareFraming(text, chunk, bufferSize);
+    if (difference.empty())
+        difference = compareDecoding(text, chunk, bufferSize, expected);
+    if (difference.empty() && withConverter)
+        difference = compareConverter(text, chunk, expected);
+    if (difference.empty())
+        return {};
+    return "input '" + printable(text) + "' read " +
+           (chunk == std::string::npos ? std::string("whole") : std::to_string(chunk) + " bytes") +
+           " at a time into a buffer of " + std::to_string(bufferSize) + ": " + difference;
+}
+
+} // namespace vorel::fuzz

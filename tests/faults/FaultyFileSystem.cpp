@@ -1,0 +1,116 @@
+#include "tests/faults/FaultyFileSystem.h"
+
+#include <algorithm>
+
+namespace vorel::test {
+
+namespace {
+
+// Reads hand out at most this much, as a pipe or a network file may, so that a dump of a few
+// hundred kilobytes takes several reads, each of which can fail.
+constexpr std::size_t kMaxRead = 64 * 1024;
+
+class FaultyInput : public InputFile {
+public:
+    FaultyInput(FaultyFileSystem& files, std::unique_ptr<InputFile> inner)
+        : files_(files), inner_(std::move(inner)) {}
+
+    std::size_t read(void* buffer, std::size_t size) override {
+        files_.step("read", path());
+        return inner_->read(buffer, std::min(size, kMaxRead));
+    }
+    void close() override {
+        // The descriptor is gone whatever close says: the inner file is closed first.
+        const bool fails = files_.nextFails();
+        if (fails)
+            inner_->close();
+        files_.step("close input", path());
+        inner_->close();
+    }
+    const std::string& path() const override { return inner_->path(); }
+
+    const InputFile& inner() const { return *inner_; }
+
+private:
+    FaultyFileSystem& files_;
+    std::unique_ptr<InputFile> inner_;
+};
+
+class FaultyOutput : public OutputFile {
+public:
+    FaultyOutput(FaultyFileSystem& files, std::unique_ptr<OutputFile> inner, std::string target)
+        : files_(files), inner_(std::move(inner)), target_(std::move(target)) {}
+
+    void write(const void* data, std::size_t size) override {
+        // A failing write gets half of its bytes out first, as a disk that fills up does.
+        if (files_.nextFails())
+            inner_->write(data, size / 2);
+        files_.step("write", target_);
+        inner_->write(data, size);
+    }
+    void close() override {
+        if (files_.nextFails())
+            inner_->close();
+        files_.step("close output", target_);
+        inner_->close();
+    }
+    const std::string& path() const override { return inner_->path(); }
+
+private:
+    FaultyFileSystem& files_;
+    std::unique_ptr<OutputFile> inner_;
+    std::string target_; // errors name the file the user asked for, as the real layers do
+};
+
+} // namespace
+
+FaultyFileSystem::FaultyFileSystem(FileSystem& inner, std::size_t failAt, Mode mode,
+                                   MakeError makeError)
+    : inner_(inner), failAt_(failAt), mode_(mode), makeError_(std::move(makeError)) {}
+
+bool FaultyFileSystem::nextFails() const {
+    const std::size_t next = done_ + 1;
+    return next == failAt_ || (mode_ == Mode::FromThenOn && next > failAt_);
+}
+
+void FaultyFileSystem::step(const char* operation, const std::string& path) {
+    const bool fails = nextFails();
+    ++done_;
+    if (!fails)
+        return;
+    Error error = makeError_(path);
+    if (!injected_) {
+        injected_ = error;
+        injectedAt_ = operation;
+    }
+    throw error;
+}
+
+std::unique_ptr<InputFile> FaultyFileSystem::openRead(const std::string& path) {
+    step("open", path);
+    return std::make_unique<FaultyInput>(*this, inner_.openRead(path));
+}
+
+bool FaultyFileSystem::exists(const std::string& path) {
+    step("exists", path);
+    return inner_.exists(path);
+}
+
+void FaultyFileSystem::checkReplaceable(const std::string& target, const InputFile& input) {
+    step("check", target);
+    // The layer underneath knows its own files only (the POSIX one looks for its descriptor).
+    const auto* faulty = dynamic_cast<const FaultyInput*>(&input);
+    inner_.checkReplaceable(target, faulty ? faulty->inner() : input);
+}
+
+std::unique_ptr<OutputFile> FaultyFileSystem::createTemporaryBeside(const std::string& target) {
+    step("create", target);
+    return std::make_unique<FaultyOutput>(*this, inner_.createTemporaryBeside(target), target);
+}
+
+void FaultyFileSystem::replace(const std::string& from, const std::string& to) {
+    step("replace", to);
+    inner_.replace(from, to);
+}
+
+} // namespace vorel::test

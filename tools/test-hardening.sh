@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The hardening stage: every test built with AddressSanitizer and UndefinedBehaviorSanitizer, a
+# short bounded run of the fuzzer, and the real faults once more with the sanitized program (the
+# native build's ctest runs them too). Build folders: build/asan, build/fuzz.
+set -eu
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+# Any sanitizer report fails the test that caused it.
+export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOREL_BUILD_GUI=OFF \
+  -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+cmake --build build/asan -j "$jobs"
+ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+# The fuzzer, built with clang: the corpus, the regressions, then 200000 new inputs. The long run
+# before a release: the same command with -runs=10000000 (see fuzz/README.md).
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVOREL_BUILD_FUZZERS=ON -DVOREL_BUILD_TESTS=OFF -DVOREL_BUILD_GUI=OFF
+cmake --build build/fuzz -j "$jobs" --target vorel_fuzz_dump
+mkdir -p build/fuzz/corpus build/fuzz/artifacts
+build/fuzz/fuzz/vorel_fuzz_dump -dict=fuzz/dump.dict -max_len=1024 -runs=200000 \
+  -artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus fuzz/corpus fuzz/regressions
