@@ -52,12 +52,20 @@ wait "$holder"
 check "held target unchanged" test "$(cat held.bin)" = "old image"
 check "nothing left beside the held target" test "$(listing .)" = "board.bin board.txt held.bin out.log "
 
-# A full disk. Wine's server does the opening of files, so it must see the small file system:
-# in the namespace, a private /tmp hides the server outside and a new one starts there.
+# A full disk. Wine's server does the opening of files, so it must see the small file system: in
+# the namespace, an empty folder over the one of Wine's server sockets hides the server outside,
+# and a new one starts there. Debian's Wine names that folder in the prefix; Wine's own uses one
+# folder for each user.
 mkdir small
 for _ in $(seq 2000); do echo STE; done >big.txt
+if [ -f "$WINEPREFIX/wineserver" ]; then
+    sockets=/tmp/$(cat "$WINEPREFIX/wineserver")
+else
+    sockets=/tmp/.wine-$(id -u)
+fi
+mkdir -p "$sockets"
 unshare --mount --propagation private sh -c '
-    mount -t tmpfs -o size=8m tmpfs /tmp &&
+    mount -t tmpfs -o mode=700 tmpfs "$2" &&
     mount -t tmpfs -o size=256k tmpfs small &&
     printf "old image" >small/big.bin &&
     wine "$1" big.txt "small\\big.bin" >out.log 2>&1
@@ -65,7 +73,7 @@ unshare --mount --propagation private sh -c '
     wineserver -k
     ls -A small >left
     cat small/big.bin >kept
-' sh "$convert_exe"
+' sh "$convert_exe" "$sockets"
 check "full disk exits 1" test "$(cat status)" = 1
 check "full disk says so" test "$(said)" = 'vorel-convert: small\big.bin: Disk full.'
 check "full disk keeps the old image" test "$(cat kept)" = "old image"
