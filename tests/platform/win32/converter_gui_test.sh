@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # vorel-converter.exe end to end under Wine on a virtual X display, driven as a person would:
 # a name typed into the open dialog, the save dialog's proposed name accepted, the image checked;
-# then a missing input, which must end in the error box. Screenshots of the two dialogs and the
-# box go to SHOTS.
+# then a missing input, which must end in the error box; then a cancel. Screenshots of the two
+# dialogs and the box go to SHOTS.
 #   converter_gui_test.sh EXE SHOTS     (WINEPREFIX and DISPLAY set by the caller)
 set -u
 exe=$1
@@ -113,6 +113,13 @@ screenshot error-box.png
 typeInto "$box" key Return
 step "error box closed"
 finish 1
+
+# A cancel in the open dialog ends the program at once, with no box and exit status 0.
+step "cancel"
+start
+open=$(window '^Open file$') || fail "no open dialog on the third start"
+typeInto "$open" key Escape
+finish 0
 [ "$(ls "$work" | tr '\n' ' ')" = "board.bin board.txt " ] || fail "files left: $(ls "$work")"
 
 echo "1 passed, 0 failed"
