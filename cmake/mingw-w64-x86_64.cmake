@@ -1,5 +1,6 @@
 # Cross-build for 64-bit Windows with mingw-w64 (Debian: g++-mingw-w64-x86-64).
-#   cmake --preset windows      or      cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+#   cmake --preset windows
+#   cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 # The programs link their C and C++ run-times statically: each .exe needs no DLL beyond Windows'
 # own. Tests run under Wine, in the prefix VOREL_WINEPREFIX (tools/test-windows.sh creates it).
 set(CMAKE_SYSTEM_NAME Windows)

@@ -50,7 +50,8 @@ check "held target is a sharing violation" \
 exec {HOLDER[1]}>&-
 wait "$holder"
 check "held target unchanged" test "$(cat held.bin)" = "old image"
-check "nothing left beside the held target" test "$(listing .)" = "board.bin board.txt held.bin out.log "
+check "nothing left beside the held target" \
+    test "$(listing .)" = "board.bin board.txt held.bin out.log "
 
 # A full disk. Wine's server does the opening of files, so it must see the small file system: in
 # the namespace, an empty folder over the one of Wine's server sockets hides the server outside,

@@ -77,7 +77,8 @@ finish() { # expected exit status
     wait "$program_pid"
     local status=$?
     program_pid=
-    [ "$status" -eq "$1" ] || fail "exit status $status, expected $1; Wine said: $(cat "$scratch/wine.log")"
+    [ "$status" -eq "$1" ] ||
+        fail "exit status $status, expected $1; Wine said: $(cat "$scratch/wine.log")"
 }
 
 line='00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................'
