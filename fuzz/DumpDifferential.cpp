@@ -1,5 +1,7 @@
 #include "fuzz/DumpDifferential.h"
 
+#include "conversion/BlockDecoder.h"
+#include "conversion/DecoderPath.h"
 #include "conversion/DumpConverter.h"
 #include "conversion/LineDecoder.h"
 #include "conversion/LineReader.h"
@@ -8,6 +10,7 @@
 #include "platform/Error.h"
 #include "tests/support/MemoryFiles.h"
 
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -15,8 +18,13 @@ namespace vorel::fuzz {
 
 namespace {
 
-// Large enough for a zero block, small enough that the image goes out in many writes.
-constexpr std::size_t kWriterCapacity = 300;
+// Large enough for a zero block, small enough that the image goes out in many writes; and large
+// enough for runs of lines.
+constexpr std::size_t kSmallWriter = 300;
+constexpr std::size_t kLargeWriter = 8192;
+
+constexpr DecoderPath kPaths[] = {DecoderPath::Simple, DecoderPath::Portable, DecoderPath::Sse41,
+                                  DecoderPath::Avx2};
 
 // Around the 47 columns of a data line, tiny, and larger than most inputs.
 constexpr std::size_t kChunkSizes[16] = {1,  2,  3,  4,  5,   7,   16,   46,
@@ -50,15 +58,33 @@ std::string compareBytes(const std::string& bytes, bool failed, const ReferenceI
            printable(expected.image) + "'";
 }
 
-// The reader and the decoder, driven line by line as the converter drives them.
+// The reader and the decoders, driven as the converter drives them: the block decoder of `path`
+// (none for Simple) over the read-ahead, then one line the simple way, and again. The reader's
+// small buffers put the ends of its blocks everywhere, which the converter's 1 MiB one cannot.
 std::string compareDecoding(std::string_view text, std::size_t chunk, std::size_t bufferSize,
+                            DecoderPath path, std::size_t writerCapacity,
                             const ReferenceImage& expected) {
+    const detail::BlockDecoder decodeBlock = detail::blockDecoderFor(path);
     test::MemoryInput input{std::string(text), chunk};
     test::MemoryOutput output;
-    BufferedWriter writer(output, kWriterCapacity);
+    BufferedWriter writer(output, writerCapacity);
     LineReader reader(input, bufferSize);
     ReferenceImage got;
     while (!reader.atEnd()) {
+        if (decodeBlock) {
+            unsigned char* image = writer.reserve(kMaxLineImage);
+            const std::size_t room = writer.room();
+            const std::size_t readAhead = reader.readAheadSize();
+            const detail::DecodedRun run = decodeBlock(reader.readAhead(), readAhead, image, room);
+            if (run.imageSize > room || run.textSize > readAhead)
+                return "block decoder took " + std::to_string(run.textSize) + " of " +
+                       std::to_string(readAhead) + " bytes and wrote " +
+                       std::to_string(run.imageSize) + " into " + std::to_string(room);
+            writer.commit(run.imageSize);
+            reader.skipLines(run.textSize, run.lines);
+            if (reader.atEnd())
+                break;
+        }
         const DumpLine line = reader.readLine();
         const LineImage image = decodeLine(line, writer.reserve(kMaxLineImage));
         if (image.status == LineImage::Status::Ok) {
@@ -74,7 +100,8 @@ std::string compareDecoding(std::string_view text, std::size_t chunk, std::size_
     }
     writer.flush();
     if (got.message() != expected.message())
-        return "decoder says '" + got.message() + "', the reference '" + expected.message() + "'";
+        return std::string(decoderPathName(path)) + " path says '" + got.message() +
+               "', the reference '" + expected.message() + "'";
     return compareBytes(output.bytes, got.error != ReferenceImage::Error::None, expected);
 }
 
@@ -84,7 +111,7 @@ std::string compareConverter(std::string_view text, std::size_t chunk,
     test::MemoryOutput output;
     std::string error;
     try {
-        BufferedWriter writer(output, kWriterCapacity);
+        BufferedWriter writer(output, kSmallWriter);
         convertDump(input, writer);
     } catch (const Error& e) {
         if (e.code() != 0 || !e.path().empty())
@@ -121,18 +148,28 @@ std::string compareFraming(std::string_view text, std::size_t chunk, std::size_t
 
 } // namespace
 
-std::string differenceOn(const std::uint8_t* data, std::size_t size, bool withConverter) {
+std::string differenceOn(const std::uint8_t* data, std::size_t size, Thoroughness thoroughness) {
     if (size == 0)
         return {};
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::size_t chunk = kChunkSizes[data[0] & 15];
     const std::size_t bufferSize = kBufferSizes[data[0] >> 4];
     const ReferenceImage expected = referenceConvert(text);
+    const bool full = thoroughness == Thoroughness::Full;
 
     std::string difference = compareFraming(text, chunk, bufferSize);
-    if (difference.empty())
-        difference = compareDecoding(text, chunk, bufferSize, expected);
-    if (difference.empty() && withConverter)
+    for (std::size_t i = 0; i < std::size(kPaths) && difference.empty(); ++i) {
+        if (!full && i != size % std::size(kPaths))
+            continue;
+        if (!isDecoderPathAvailable(kPaths[i]))
+            continue;
+        // A small writer leaves a block decoder room for a line or two; a large one for runs.
+        for (const std::size_t capacity : {kSmallWriter, kLargeWriter})
+            if (difference.empty() && (full || (capacity == kSmallWriter) == (size / 4 % 2 == 0)))
+                difference =
+                    compareDecoding(text, chunk, bufferSize, kPaths[i], capacity, expected);
+    }
+    if (difference.empty() && (full || size % 32 == 0))
         difference = compareConverter(text, chunk, expected);
     if (difference.empty())
         return {};

@@ -27,7 +27,7 @@ std::vector<fs::path> filesIn(const fs::path& folder) {
 
 std::string difference(const std::string& input) {
     return fuzz::differenceOn(reinterpret_cast<const std::uint8_t*>(input.data()), input.size(),
-                              true);
+                              fuzz::Thoroughness::Full);
 }
 
 class FuzzInputs : public ::testing::TestWithParam<const char*> {};
