@@ -29,7 +29,9 @@ struct DumpLine {
 //    mark comes first, which ends the input.
 class LineReader {
 public:
-    static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 20;
+    // Small enough that a block is still in the processor's cache when it is decoded: reading
+    // 256 KiB at a time costs less than 1 MiB, and the calls stay few.
+    static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 18;
 
     explicit LineReader(InputFile& file, std::size_t bufferSize = kDefaultBufferSize);
 

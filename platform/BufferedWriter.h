@@ -11,7 +11,8 @@ namespace vorel {
 // writes however small the pieces the decoder hands over.
 class BufferedWriter {
 public:
-    static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 20;
+    // Small enough to be still in the processor's cache when the system copies it to the file.
+    static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 18;
 
     explicit BufferedWriter(OutputFile& file, std::size_t capacity = kDefaultCapacity);
 

@@ -147,6 +147,31 @@ TEST(DecoderPaths, AgreeOnOddLines) {
     }
 }
 
+// The fast paths take a data line to be as long as the last one and check that guess on the bytes
+// after column 47: lengths that change, LFs at the last place a check reaches and just past it,
+// long lines, each on both sides of a change.
+TEST(DecoderPaths, AgreeWhenLineLengthsChange) {
+    const std::size_t tails[] = {0, 1, 18, 30, 31, 32, 33, 200};
+    for (std::size_t first : tails)
+        for (std::size_t second : tails) {
+            SCOPED_TRACE("tails " + std::to_string(first) + " then " + std::to_string(second));
+            std::string text;
+            for (int i = 0; i < 3; ++i)
+                text += kLine + std::string(first, '.') + "\n";
+            for (int i = 0; i < 3; ++i)
+                text += kLine + std::string(second, '.') + "\r\n";
+            text += kLine + std::string(first, '.') + "\n" + kZeroBlockLine + "\n";
+            expectSameAsSimplePath(text);
+            // Two marks in the tail of a line of the guessed length end the input there.
+            std::string marks(second, '.');
+            if (second >= 2)
+                marks.front() = marks.back() = '\x1A';
+            expectSameAsSimplePath(text + kLine + marks + "\r\n" + kLine + "\r\n");
+            if (HasFatalFailure())
+                return;
+        }
+}
+
 // Random texts built from the pieces a dump is made of, common and odd alike.
 std::string randomText(std::mt19937& random) {
     auto pick = [&random](std::size_t count) {
