@@ -1,5 +1,7 @@
 // The fast path in plain C++: a data line is decoded at its fixed columns with one table lookup a
-// pair, and the line's end is searched eight bytes at a time.
+// pair, eight bytes at a time checked for characters that end or cut it. Its end is first guessed
+// to be where the last line's was, as the vector decoders do, and searched for only when the guess
+// fails.
 
 #include "conversion/BlockDecoder.h"
 #include "conversion/HexDigits.h"
@@ -28,21 +30,31 @@ constexpr std::array<signed char, 256> makeBreaks() {
 }
 constexpr std::array<signed char, 256> kBreaks = makeBreaks();
 
-// The value of every two-character pair, or -1. 128 KiB, of which a dump touches the few hundred
+// The value of every two-character pair, or -1, indexed by the pair's two bytes as one 16-bit
+// load gives them (so whatever the byte order). 128 KiB, of which a dump touches the few hundred
 // entries of hex pairs.
 const std::int16_t* pairValues() {
     static const std::unique_ptr<std::int16_t[]> values = [] {
         std::unique_ptr<std::int16_t[]> table(new std::int16_t[256 * 256]);
         for (int high = 0; high < 256; ++high)
             for (int low = 0; low < 256; ++low) {
+                const unsigned char pair[2] = {static_cast<unsigned char>(high),
+                                               static_cast<unsigned char>(low)};
+                std::uint16_t index;
+                std::memcpy(&index, pair, 2);
                 const int h = kDigitValues[high];
                 const int l = kDigitValues[low];
-                table[high << 8 | low] =
-                    static_cast<std::int16_t>(h < 0 || l < 0 ? -1 : h << 4 | l);
+                table[index] = static_cast<std::int16_t>(h < 0 || l < 0 ? -1 : h << 4 | l);
             }
         return table;
     }();
     return values.get();
+}
+
+std::uint16_t load16(const char* from) {
+    std::uint16_t pair;
+    std::memcpy(&pair, from, 2);
+    return pair;
 }
 
 std::uint64_t load64(const char* from) {
@@ -75,9 +87,7 @@ bool separatorBreaks(const char* text) {
 bool decodePairs(const char* text, const std::int16_t* values, unsigned char* out) {
     int bad = 0;
     for (std::size_t i = 0; i < kDataLineSize; ++i) {
-        const unsigned high = static_cast<unsigned char>(text[3 * i]);
-        const unsigned low = static_cast<unsigned char>(text[3 * i + 1]);
-        const int value = values[high << 8 | low];
+        const int value = values[load16(text + 3 * i)];
         bad |= value;
         out[i] = static_cast<unsigned char>(value);
     }
@@ -116,6 +126,43 @@ const char* findLineEnd(const char* from, const char* end) {
     return nullptr;
 }
 
+// Whether any of the `size` bytes at `from` is a control character. Below eight bytes the word
+// read starts before `from`, at most at column 40 of the line: a control character there only
+// makes a guess fail.
+bool hasControlIn(const char* from, std::size_t size) {
+    if (size == 0)
+        return false;
+    bool found = false;
+    for (std::size_t at = 0; at + 8 < size; at += 8)
+        found |= hasControl(load64(from + at));
+    return found | hasControl(load64(from + size - 8));
+}
+
+// The guess of LineGuess.h without vectors: the LF stands where the last line's did and, from
+// column 48 on, no control character comes before it but the CR the last line had there. Any other
+// control character, an LF or a mark among them, makes the guess fail, and the end is searched for.
+class TailGuess {
+public:
+    const char* lineEnd(const char* line, const char* end) {
+        const char* tail = line + kDataLineColumns;
+        if (end - tail > static_cast<std::ptrdiff_t>(lf_) && tail[lf_] == kLf &&
+            (!cr_ || tail[lf_ - 1] == kCr) && !hasControlIn(tail, plain_))
+            return tail + lf_;
+        const char* lf = findLineEnd(tail, end);
+        if (lf) {
+            lf_ = static_cast<std::size_t>(lf - tail);
+            cr_ = lf_ > 0 && lf[-1] == kCr;
+            plain_ = cr_ ? lf_ - 1 : lf_;
+        }
+        return lf;
+    }
+
+private:
+    std::size_t lf_ = 0; // from column 48
+    bool cr_ = false;
+    std::size_t plain_ = 0; // the bytes before the CR or LF
+};
+
 } // namespace
 
 DecodedRun decodePortable(const char* text, std::size_t size, unsigned char* out,
@@ -125,6 +172,7 @@ DecodedRun decodePortable(const char* text, std::size_t size, unsigned char* out
     const char* line = text;
     unsigned char* image = out;
     std::size_t lines = 0;
+    TailGuess guess;
     while (end - line >= static_cast<std::ptrdiff_t>(kDataLineColumns) &&
            room - static_cast<std::size_t>(image - out) >= kMaxLineImage) {
         const char* lf;
@@ -137,7 +185,7 @@ DecodedRun decodePortable(const char* text, std::size_t size, unsigned char* out
         } else {
             if (!decodePairs(line, values, image))
                 break;
-            lf = findLineEnd(line + kDataLineColumns, end);
+            lf = guess.lineEnd(line, end);
             if (!lf)
                 break;
             image += kDataLineSize;
