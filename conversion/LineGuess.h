@@ -43,9 +43,8 @@ public:
     // null as for findLineEnd.
     template <typename LineEndsOf>
     const char* lineEnd(const char* line, LineEnds ends, const char* end, LineEndsOf lineEnds) {
-        // Right when the guessed byte is an LF and no LF or mark comes before it.
-        if ((((ends.lfs ^ lf_) | ends.marks) & upToLf_) == 0)
-            return line + kDataLineColumns + offset_;
+        if (holds(ends))
+            return guessedEnd(line);
         const std::uint32_t hits = ends.lfs | ends.marks;
         if (hits == 0) // a long line: searched on, and left out of the guess
             return findLineEnd(line + kLineReach, end, lineEnds);
@@ -57,6 +56,10 @@ public:
         upToLf_ = lf_ | (lf_ - 1);
         return line + kDataLineColumns + first;
     }
+
+    // Whether the guessed byte is an LF with no LF or mark before it.
+    bool holds(LineEnds ends) const { return (((ends.lfs ^ lf_) | ends.marks) & upToLf_) == 0; }
+    const char* guessedEnd(const char* line) const { return line + kDataLineColumns + offset_; }
 
 private:
     unsigned offset_ = 0; // of the LF from column 48
