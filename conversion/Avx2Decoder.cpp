@@ -78,19 +78,20 @@ VOREL_AVX2 LineEnds lineEndsAvx2(const char* from, __m256i lf, __m256i mark) {
 VOREL_AVX2 __attribute__((noinline)) void decodeGuessedLinesAvx2(BlockRun& shared,
                                                                  const LineGuess& sharedGuess) {
     const Avx2Constants k;
-    // Copies that the image's stores cannot alias.
-    BlockRun run = shared;
+    // Locals, which the image's stores cannot alias.
     const LineGuess guess = sharedGuess;
-    while (run.hasRoom()) {
-        const char* line = run.line();
-        if (startsZeroBlock(line) ||
-            !guess.holds(lineEndsAvx2(line + kDataLineColumns, k.lf, k.mark)))
+    const std::size_t length = guess.length();
+    const std::size_t room = shared.roomForDataLines(length);
+    const char* line = shared.line();
+    unsigned char* image = shared.image();
+    std::size_t count = 0;
+    for (; count < room; ++count, line += length, image += kDataLineSize) {
+        // An "STE" line is no data line: its S is no hex digit.
+        if (!guess.holds(lineEndsAvx2(line + kDataLineColumns, k.lf, k.mark)) ||
+            !decodeDataLineAvx2(line, image, k))
             break;
-        if (!decodeDataLineAvx2(line, run.image(), k))
-            break;
-        run.advance(guess.guessedEnd(line), kDataLineSize);
     }
-    shared = run;
+    shared.advanceDataLines(count, length);
 }
 
 VOREL_AVX2 DecodedRun decodeAvx2(const char* text, std::size_t size, unsigned char* out,

@@ -60,6 +60,7 @@ public:
     // Whether the guessed byte is an LF with no LF or mark before it.
     bool holds(LineEnds ends) const { return (((ends.lfs ^ lf_) | ends.marks) & upToLf_) == 0; }
     const char* guessedEnd(const char* line) const { return line + kDataLineColumns + offset_; }
+    std::size_t length() const { return kDataLineColumns + offset_ + 1; }
 
 private:
     unsigned offset_ = 0; // of the LF from column 48
@@ -83,6 +84,24 @@ public:
     const char* line() const { return line_; }
     const char* end() const { return end_; }
     unsigned char* image() const { return image_; }
+
+    // How many data lines of `length` bytes could follow, each with room as hasRoom() says.
+    std::size_t roomForDataLines(std::size_t length) const {
+        const std::ptrdiff_t text = end_ - line_ - static_cast<std::ptrdiff_t>(kLineReach);
+        const std::ptrdiff_t image =
+            imageEnd_ - image_ - static_cast<std::ptrdiff_t>(kMaxLineImage);
+        if (text < 0 || image < 0)
+            return 0;
+        const std::size_t byText = static_cast<std::size_t>(text) / length;
+        const std::size_t byImage = static_cast<std::size_t>(image) / kDataLineSize;
+        return (byText < byImage ? byText : byImage) + 1;
+    }
+    // Takes `count` data lines of `length` bytes, whose images are written.
+    void advanceDataLines(std::size_t count, std::size_t length) {
+        line_ += count * length;
+        image_ += count * kDataLineSize;
+        lines_ += count;
+    }
 
     // Takes the line that ends at `lf`, whose image of `imageSize` bytes is written.
     void advance(const char* lf, std::size_t imageSize) {

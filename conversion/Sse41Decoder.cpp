@@ -92,19 +92,20 @@ VOREL_SSE41 LineEnds lineEndsSse41(const char* from, __m128i lf, __m128i mark) {
 VOREL_SSE41 __attribute__((noinline)) void decodeGuessedLinesSse41(BlockRun& shared,
                                                                    const LineGuess& sharedGuess) {
     const Sse41Constants k;
-    // Copies that the image's stores cannot alias.
-    BlockRun run = shared;
+    // Locals, which the image's stores cannot alias.
     const LineGuess guess = sharedGuess;
-    while (run.hasRoom()) {
-        const char* line = run.line();
-        if (startsZeroBlock(line) ||
-            !guess.holds(lineEndsSse41(line + kDataLineColumns, k.lf, k.mark)))
+    const std::size_t length = guess.length();
+    const std::size_t room = shared.roomForDataLines(length);
+    const char* line = shared.line();
+    unsigned char* image = shared.image();
+    std::size_t count = 0;
+    for (; count < room; ++count, line += length, image += kDataLineSize) {
+        // An "STE" line is no data line: its S is no hex digit.
+        if (!guess.holds(lineEndsSse41(line + kDataLineColumns, k.lf, k.mark)) ||
+            !decodeDataLineSse41(line, image, k))
             break;
-        if (!decodeDataLineSse41(line, run.image(), k))
-            break;
-        run.advance(guess.guessedEnd(line), kDataLineSize);
     }
-    shared = run;
+    shared.advanceDataLines(count, length);
 }
 
 VOREL_SSE41 DecodedRun decodeSse41(const char* text, std::size_t size, unsigned char* out,
