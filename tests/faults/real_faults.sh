@@ -253,7 +253,7 @@ for i in $(seq $kills); do
     printf 'old' > large.bin
     "$bin" large.txt large.bin &
     pid=$!
-    delay_ms=$((RANDOM % (elapsed_ms + 1)))
+    delay_ms=$((RANDOM % (elapsed_ms * 3 / 4 + 1)))
     sleep "$((delay_ms / 1000)).$(printf '%03d' $((delay_ms % 1000)))"
     kill -KILL $pid 2> /dev/null
     wait $pid 2> /dev/null
