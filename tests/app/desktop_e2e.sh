@@ -5,14 +5,13 @@
 # of both dialogs and of the box are left in SHOTS for a person to look at.
 #   desktop_e2e.sh VOREL_CONVERTER VOREL_CONVERT DUMP SHOTS
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../support/check.sh"
 mkdir -p "$4"
 converter=$(realpath "$1")
 cli=$(realpath "$2")
 dump=$(realpath "$3")
 shots=$(realpath "$4")
 work=$(mktemp -d)
-failures=0
-passes=0
 xvfb_pid=
 app_pid=
 
@@ -23,16 +22,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-check() { # name, condition...
-    local name=$1
-    shift
-    if "$@"; then
-        passes=$((passes + 1))
-    else
-        echo "FAIL: $name" >&2
-        failures=$((failures + 1))
-    fi
-}
 
 # Xvfb picks a free display itself and writes its number once it accepts connections.
 mkfifo "$work/displayfd"

@@ -1,23 +1,12 @@
 #!/usr/bin/env bash
 # End-to-end runs of vorel-convert: each exit status, what it prints, and what it leaves behind.
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../support/check.sh"
 bin=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-failures=0
-passes=0
 
-check() { # name, condition...
-    local name=$1
-    shift
-    if "$@"; then
-        passes=$((passes + 1))
-    else
-        echo "FAIL: $name" >&2
-        failures=$((failures + 1))
-    fi
-}
 
 line='00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................'
 printf '%s\r\nSTE\r\n%s\r\n' "$line" "$line" > board.txt

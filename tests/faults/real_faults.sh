@@ -6,6 +6,7 @@
 # Cases that need what this machine lacks (root, mount namespaces, chattr) are skipped with a note.
 #   real_faults.sh VOREL_CONVERT
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../support/check.sh"
 bin=$(realpath "$1")
 work=$(mktemp -d)
 cleanup() {
@@ -15,20 +16,8 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work" || exit 1
-failures=0
-passes=0
 skips=0
 
-check() { # name, condition...
-    local name=$1
-    shift
-    if "$@"; then
-        passes=$((passes + 1))
-    else
-        echo "FAIL: $name" >&2
-        failures=$((failures + 1))
-    fi
-}
 skip() { # name, reason
     echo "SKIP: $1: $2"
     skips=$((skips + 1))

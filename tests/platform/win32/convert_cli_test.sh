@@ -3,25 +3,14 @@
 # a disk that fills up in mid-image (a small tmpfs in a mount namespace of the test's own).
 #   convert_cli_test.sh CONVERT_EXE HOLD_FILE_EXE WORK     (WINEPREFIX set by the caller)
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../../support/check.sh"
 convert_exe=$1
 hold_exe=$2
 work=$(mktemp -d "$3.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-failures=0
-passes=0
 
-check() { # name, condition...
-    local name=$1
-    shift
-    if "$@"; then
-        passes=$((passes + 1))
-    else
-        echo "FAIL: $name" >&2
-        failures=$((failures + 1))
-    fi
-}
 listing() { ls -A "$1" | tr '\n' ' '; }
 # What the program said, its lines without the CR that Windows puts before each LF.
 said() { tr -d '\r' <out.log; }
