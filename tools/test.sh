@@ -19,3 +19,6 @@ tools/test-bench.sh
 
 # Sanitizers, a short fuzzing run, real faults (full disk, limits, permissions, kills).
 tools/test-hardening.sh
+
+# Reached only when every stage above passed (set -e stops at the first failure).
+echo "stages: 4 passed, 0 failed"
