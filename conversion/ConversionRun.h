@@ -2,6 +2,7 @@
 
 #include "conversion/DecoderPath.h"
 #include "conversion/Dialogs.h"
+#include "conversion/Progress.h"
 #include "platform/FileSystem.h"
 
 namespace vorel {
@@ -10,10 +11,11 @@ enum class RunOutcome { Converted, Cancelled };
 
 // The whole work of one start: ask for the dump text, ask for the image's path with the proposed
 // name preset, and convert. Any failure throws vorel::Error and leaves the file at the output path
-// exactly as it was: the image is written to a temporary file beside it, which takes its place
-// only once every byte is written and both files are closed.
-// `decoder` chooses how the lines are decoded (see DecoderPath.h); all give the same result.
+// exactly as it was: a regular file is replaced only once every byte is written and both files
+// are closed (see OutputTarget). A stop asked through `progress` is a cancel, with the same
+// guarantee. `decoder` chooses how the lines are decoded (see DecoderPath.h); all give the same
+// result.
 RunOutcome runConversion(Dialogs& dialogs, FileSystem& files,
-                         DecoderPath decoder = DecoderPath::Best);
+                         DecoderPath decoder = DecoderPath::Best, Progress* progress = nullptr);
 
 } // namespace vorel

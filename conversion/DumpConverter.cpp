@@ -3,8 +3,10 @@
 #include "conversion/BlockDecoder.h"
 #include "conversion/LineDecoder.h"
 #include "conversion/LineReader.h"
+#include "conversion/ProgressInput.h"
 #include "platform/Error.h"
 
+#include <optional>
 #include <string>
 
 namespace vorel {
@@ -22,9 +24,12 @@ namespace {
 
 } // namespace
 
-void convertDump(InputFile& input, BufferedWriter& output, DecoderPath path) {
+void convertDump(InputFile& input, BufferedWriter& output, DecoderPath path, Progress* progress) {
     const detail::BlockDecoder decodeBlock = detail::blockDecoderFor(path);
-    LineReader reader(input);
+    std::optional<ProgressInput> watched;
+    if (progress)
+        watched.emplace(input, *progress);
+    LineReader reader(watched ? static_cast<InputFile&>(*watched) : input);
     while (!reader.atEnd()) {
         if (decodeBlock) {
             // The common lines in one go, straight from the reader's block to the writer's.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversion/DecoderPath.h"
+#include "conversion/Progress.h"
 #include "platform/BufferedWriter.h"
 #include "platform/FileSystem.h"
 
@@ -8,7 +9,9 @@ namespace vorel {
 
 // Reads the whole dump text from `input` and hands its image to `output`, line by line. A line
 // that breaks the format throws vorel::Error naming its line (and column), with code 0. Every
-// `path` gives the same image and the same error.
-void convertDump(InputFile& input, BufferedWriter& output, DecoderPath path = DecoderPath::Best);
+// `path` gives the same image and the same error. `progress`, where given, hears of each block
+// read and may stop the conversion before the next one (ConversionCancelled).
+void convertDump(InputFile& input, BufferedWriter& output, DecoderPath path = DecoderPath::Best,
+                 Progress* progress = nullptr);
 
 } // namespace vorel

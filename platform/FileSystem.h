@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,8 @@ public:
     virtual std::size_t read(void* buffer, std::size_t size) = 0;
     virtual void close() = 0;
     virtual const std::string& path() const = 0;
+    // The size in bytes where the system knows it (a regular file); nullopt for a pipe.
+    virtual std::optional<std::uint64_t> size() const { return std::nullopt; }
 };
 
 // A file opened for writing, binary, with the same sharing as an input. Writes go straight to the
@@ -32,22 +36,39 @@ public:
     virtual const std::string& path() const = 0;
 };
 
+// Where one image goes, settled once before the conversion. A regular file is replaced through a
+// temporary file beside it, which takes its place only on commit(); a device, a FIFO or the
+// standard output is written straight to. Destroyed without commit(), the target is discarded:
+// the temporary file is removed and an existing file at the target stays exactly as it was.
+class OutputTarget {
+public:
+    virtual ~OutputTarget() = default;
+    // Where the bytes go.
+    virtual OutputFile& file() = 0;
+    // After file().close(): puts the image in place of the target, in one step.
+    virtual void commit() = 0;
+    // The target as the user named it; errors name it.
+    virtual const std::string& path() const = 0;
+};
+
+// How errors and messages name the standard streams.
+inline constexpr char kStandardInputName[] = "(standard input)";
+inline constexpr char kStandardOutputName[] = "(standard output)";
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
     virtual std::unique_ptr<InputFile> openRead(const std::string& path) = 0;
+    virtual std::unique_ptr<InputFile> openStandardInput() = 0;
     virtual bool exists(const std::string& path) = 0;
 
-    // Fails as creating `target` for writing would, without touching it: a read-only file gives
-    // "File access denied", and a target that is the open `input` itself the sharing violation.
-    virtual void checkReplaceable(const std::string& target, const InputFile& input) = 0;
-    // Creates a new, empty file with a name of its own in the folder of `target`.
-    virtual std::unique_ptr<OutputFile> createTemporaryBeside(const std::string& target) = 0;
-    // Puts the closed file at `from` in place of `to` in one step, replacing what was there.
-    virtual void replace(const std::string& from, const std::string& to) = 0;
-    // Removes a file; a failure is ignored.
-    virtual void remove(const std::string& path) noexcept = 0;
+    // The target for the image of `input`. Fails as creating `target` for writing would, without
+    // touching it: a read-only file gives "File access denied", and a target that is the open
+    // `input` itself the sharing violation.
+    virtual std::unique_ptr<OutputTarget> openOutput(const std::string& target,
+                                                     const InputFile& input) = 0;
+    virtual std::unique_ptr<OutputTarget> openStandardOutput() = 0;
 
     // The characters that end a folder part of a path: "/" on POSIX, "\\:" on Windows.
     virtual std::string_view folderSeparators() const = 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +63,12 @@ public:
             throw posixError(errno, path_);
     }
     const std::string& path() const override { return path_; }
+    std::optional<std::uint64_t> size() const override {
+        struct stat info;
+        if (::fstat(fd_.get(), &info) != 0 || !S_ISREG(info.st_mode))
+            return std::nullopt;
+        return static_cast<std::uint64_t>(info.st_size);
+    }
     int descriptor() const { return fd_.get(); }
 
 private:
@@ -128,28 +135,48 @@ std::string resolveLink(const std::string& target) {
     return path;
 }
 
-} // namespace
+// A regular file replaced through a temporary file beside it.
+class ReplacingTarget : public OutputTarget {
+public:
+    ReplacingTarget(std::string target, std::unique_ptr<PosixOutputFile> file)
+        : target_(std::move(target)), file_(std::move(file)), temporary_(file_->path()) {}
+    ~ReplacingTarget() override {
+        if (!committed_) {
+            file_.reset(); // a file still open is closed before its removal
+            ::unlink(temporary_.c_str());
+        }
+    }
 
-std::unique_ptr<InputFile> PosixFileSystem::openRead(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | kBinary);
-    if (fd < 0)
-        throw posixError(errno, path);
-    auto file = std::make_unique<PosixInputFile>(fd, path);
-    struct stat info;
-    if (::fstat(fd, &info) != 0)
-        throw posixError(errno, path);
-    // A folder opens for reading on POSIX; on Windows it does not.
-    if (S_ISDIR(info.st_mode))
-        throw posixError(EISDIR, path);
-    return file;
-}
+    OutputFile& file() override { return *file_; }
+    void commit() override {
+        if (::rename(temporary_.c_str(), resolveLink(target_).c_str()) != 0)
+            throw posixError(errno, target_);
+        committed_ = true;
+    }
+    const std::string& path() const override { return target_; }
 
-bool PosixFileSystem::exists(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0;
-}
+private:
+    std::string target_;
+    std::unique_ptr<PosixOutputFile> file_;
+    std::string temporary_;
+    bool committed_ = false;
+};
 
-void PosixFileSystem::checkReplaceable(const std::string& target, const InputFile& input) {
+// Standard output, written straight to.
+class DirectTarget : public OutputTarget {
+public:
+    DirectTarget(int fd, std::string path) : file_(fd, path, path), path_(std::move(path)) {}
+
+    OutputFile& file() override { return file_; }
+    void commit() override {}
+    const std::string& path() const override { return path_; }
+
+private:
+    PosixOutputFile file_;
+    std::string path_;
+};
+
+void checkReplaceable(const std::string& target, const InputFile& input) {
     struct stat info;
     if (::stat(target.c_str(), &info) != 0) {
         if (errno == ENOENT)
@@ -171,7 +198,7 @@ void PosixFileSystem::checkReplaceable(const std::string& target, const InputFil
         throw posixError(EACCES, target);
 }
 
-std::unique_ptr<OutputFile> PosixFileSystem::createTemporaryBeside(const std::string& target) {
+std::unique_ptr<PosixOutputFile> createTemporaryBeside(const std::string& target) {
     const std::string destination = resolveLink(target);
     for (unsigned attempt = 0;; ++attempt) {
         const std::string path = temporaryName(destination, attempt);
@@ -185,12 +212,46 @@ std::unique_ptr<OutputFile> PosixFileSystem::createTemporaryBeside(const std::st
     }
 }
 
-void PosixFileSystem::replace(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), resolveLink(to).c_str()) != 0)
-        throw posixError(errno, to);
+} // namespace
+
+std::unique_ptr<InputFile> PosixFileSystem::openRead(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | kBinary);
+    if (fd < 0)
+        throw posixError(errno, path);
+    auto file = std::make_unique<PosixInputFile>(fd, path);
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        throw posixError(errno, path);
+    // A folder opens for reading on POSIX; on Windows it does not.
+    if (S_ISDIR(info.st_mode))
+        throw posixError(EISDIR, path);
+    return file;
 }
 
-void PosixFileSystem::remove(const std::string& path) noexcept { ::unlink(path.c_str()); }
+std::unique_ptr<InputFile> PosixFileSystem::openStandardInput() {
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        throw posixError(errno, kStandardInputName);
+    return std::make_unique<PosixInputFile>(fd, kStandardInputName);
+}
+
+bool PosixFileSystem::exists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+std::unique_ptr<OutputTarget> PosixFileSystem::openOutput(const std::string& target,
+                                                          const InputFile& input) {
+    checkReplaceable(target, input);
+    return std::make_unique<ReplacingTarget>(target, createTemporaryBeside(target));
+}
+
+std::unique_ptr<OutputTarget> PosixFileSystem::openStandardOutput() {
+    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        throw posixError(errno, kStandardOutputName);
+    return std::make_unique<DirectTarget>(fd, kStandardOutputName);
+}
 
 std::unique_ptr<FileSystem> makeNativeFileSystem() {
     // Past a file size limit (RLIMIT_FSIZE) the system kills the writer with SIGXFSZ, leaving the

@@ -10,11 +10,11 @@ namespace vorel {
 class PosixFileSystem : public FileSystem {
 public:
     std::unique_ptr<InputFile> openRead(const std::string& path) override;
+    std::unique_ptr<InputFile> openStandardInput() override;
     bool exists(const std::string& path) override;
-    void checkReplaceable(const std::string& target, const InputFile& input) override;
-    std::unique_ptr<OutputFile> createTemporaryBeside(const std::string& target) override;
-    void replace(const std::string& from, const std::string& to) override;
-    void remove(const std::string& path) noexcept override;
+    std::unique_ptr<OutputTarget> openOutput(const std::string& target,
+                                             const InputFile& input) override;
+    std::unique_ptr<OutputTarget> openStandardOutput() override;
     std::string_view folderSeparators() const override { return "/"; }
 };
 

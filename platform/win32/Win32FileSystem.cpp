@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <windows.h>
 
 namespace vorel {
@@ -53,6 +54,13 @@ public:
             throw win32Error(::GetLastError(), path_);
     }
     const std::string& path() const override { return path_; }
+    std::optional<std::uint64_t> size() const override {
+        LARGE_INTEGER size;
+        if (::GetFileType(handle_.get()) != FILE_TYPE_DISK ||
+            !::GetFileSizeEx(handle_.get(), &size))
+            return std::nullopt;
+        return static_cast<std::uint64_t>(size.QuadPart);
+    }
 
 private:
     Handle handle_;
@@ -105,21 +113,50 @@ std::string temporaryName(const std::string& target, unsigned attempt) {
     return folder + name;
 }
 
-} // namespace
+// A file replaced through a temporary file beside it.
+class ReplacingTarget : public OutputTarget {
+public:
+    ReplacingTarget(std::string target, std::unique_ptr<Win32OutputFile> file)
+        : target_(std::move(target)), file_(std::move(file)), temporary_(file_->path()) {}
+    ~ReplacingTarget() override {
+        if (!committed_) {
+            file_.reset(); // a file still open is closed before its removal
+            ::DeleteFileA(temporary_.c_str());
+        }
+    }
 
-std::unique_ptr<InputFile> Win32FileSystem::openRead(const std::string& path) {
-    const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ, kShareMode, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        throw win32Error(::GetLastError(), path);
-    return std::make_unique<Win32InputFile>(handle, path);
-}
+    OutputFile& file() override { return *file_; }
+    void commit() override {
+        // WRITE_THROUGH: the call returns once the new name is on the disk, not just in the cache.
+        if (!::MoveFileExA(temporary_.c_str(), target_.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            throw win32Error(::GetLastError(), target_);
+        committed_ = true;
+    }
+    const std::string& path() const override { return target_; }
 
-bool Win32FileSystem::exists(const std::string& path) {
-    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+private:
+    std::string target_;
+    std::unique_ptr<Win32OutputFile> file_;
+    std::string temporary_;
+    bool committed_ = false;
+};
 
-void Win32FileSystem::checkReplaceable(const std::string& target, const InputFile&) {
+// Standard output, written straight to.
+class DirectTarget : public OutputTarget {
+public:
+    DirectTarget(HANDLE handle, std::string path) : file_(handle, path, path), path_(path) {}
+
+    OutputFile& file() override { return file_; }
+    void commit() override {}
+    const std::string& path() const override { return path_; }
+
+private:
+    Win32OutputFile file_;
+    std::string path_;
+};
+
+void checkReplaceable(const std::string& target) {
     const DWORD attributes = ::GetFileAttributesA(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = ::GetLastError();
@@ -141,7 +178,7 @@ void Win32FileSystem::checkReplaceable(const std::string& target, const InputFil
         throw win32Error(::GetLastError(), target);
 }
 
-std::unique_ptr<OutputFile> Win32FileSystem::createTemporaryBeside(const std::string& target) {
+std::unique_ptr<Win32OutputFile> createTemporaryBeside(const std::string& target) {
     for (unsigned attempt = 0;; ++attempt) {
         const std::string path = temporaryName(target, attempt);
         const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, kShareMode, nullptr,
@@ -154,15 +191,44 @@ std::unique_ptr<OutputFile> Win32FileSystem::createTemporaryBeside(const std::st
     }
 }
 
-void Win32FileSystem::replace(const std::string& from, const std::string& to) {
-    // WRITE_THROUGH: the call returns once the new name is on the disk, not just in the cache.
-    if (!::MoveFileExA(from.c_str(), to.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        throw win32Error(::GetLastError(), to);
+// A handle of our own on a standard stream, so that closing it leaves the stream open.
+HANDLE duplicateStandard(DWORD which, const char* name) {
+    HANDLE duplicate = INVALID_HANDLE_VALUE;
+    const HANDLE process = ::GetCurrentProcess();
+    if (!::DuplicateHandle(process, ::GetStdHandle(which), process, &duplicate, 0, FALSE,
+                           DUPLICATE_SAME_ACCESS))
+        throw win32Error(::GetLastError(), name);
+    return duplicate;
 }
 
-void Win32FileSystem::remove(const std::string& path) noexcept {
-    ::DeleteFileA(path.c_str());
+} // namespace
+
+std::unique_ptr<InputFile> Win32FileSystem::openRead(const std::string& path) {
+    const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ, kShareMode, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        throw win32Error(::GetLastError(), path);
+    return std::make_unique<Win32InputFile>(handle, path);
+}
+
+std::unique_ptr<InputFile> Win32FileSystem::openStandardInput() {
+    return std::make_unique<Win32InputFile>(duplicateStandard(STD_INPUT_HANDLE, kStandardInputName),
+                                            kStandardInputName);
+}
+
+bool Win32FileSystem::exists(const std::string& path) {
+    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::unique_ptr<OutputTarget> Win32FileSystem::openOutput(const std::string& target,
+                                                          const InputFile&) {
+    checkReplaceable(target);
+    return std::make_unique<ReplacingTarget>(target, createTemporaryBeside(target));
+}
+
+std::unique_ptr<OutputTarget> Win32FileSystem::openStandardOutput() {
+    return std::make_unique<DirectTarget>(duplicateStandard(STD_OUTPUT_HANDLE, kStandardOutputName),
+                                          kStandardOutputName);
 }
 
 std::unique_ptr<FileSystem> makeNativeFileSystem() {

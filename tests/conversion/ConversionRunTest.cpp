@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace vorel {
 namespace {
 
@@ -13,7 +16,8 @@ namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
 const std::string kLine = "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\r\n";
-const std::string kLineImage("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F", 16);
+const std::string kLineImage("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F",
+                             16);
 
 class ConversionRunTest : public ::testing::Test {
 protected:
@@ -22,9 +26,9 @@ protected:
     test::ScriptedDialogs dialogs;
 
     // Runs the conversion and returns the error's code, or -1 after a success or a cancel.
-    int run(RunOutcome expected = RunOutcome::Converted) {
+    int run(RunOutcome expected = RunOutcome::Converted, Progress* progress = nullptr) {
         try {
-            EXPECT_EQ(runConversion(dialogs, *files), expected);
+            EXPECT_EQ(runConversion(dialogs, *files, DecoderPath::Best, progress), expected);
             return -1;
         } catch (const Error& error) {
             lastError = error.what();
@@ -41,7 +45,8 @@ TEST_F(ConversionRunTest, ConvertsToTheProposedNameBesideTheInput) {
     dialogs.input = folder.file("board.txt");
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(dialogs.proposedName, "board.bin");
-    EXPECT_EQ(test::readFile(folder.file("board.bin")), kLineImage + std::string(256, '\0') + kLineImage);
+    EXPECT_EQ(test::readFile(folder.file("board.bin")),
+              kLineImage + std::string(256, '\0') + kLineImage);
     EXPECT_EQ(folder.names(), (Names{"board.bin", "board.txt"}));
 }
 
@@ -143,6 +148,57 @@ TEST_F(ConversionRunTest, InputThatIsAFolderIsDenied) {
     dialogs.input = folder.file("dump.txt");
     EXPECT_EQ(run(), code::kAccessDenied);
     EXPECT_FALSE(dialogs.askedForOutput);
+}
+
+// Stands in for a progress window: notes what it is told, and asks to stop after `stopAfter`
+// blocks.
+struct RecordingProgress : Progress {
+    std::size_t stopAfter = SIZE_MAX;
+    std::vector<std::uint64_t> bytesRead;
+    std::optional<std::uint64_t> total;
+    std::size_t blocksAfterStop = 0;
+
+    void update(std::uint64_t read, std::optional<std::uint64_t> totalBytes) override {
+        if (bytesRead.size() >= stopAfter)
+            ++blocksAfterStop;
+        bytesRead.push_back(read);
+        total = totalBytes;
+    }
+    bool stopRequested() override { return bytesRead.size() >= stopAfter; }
+};
+
+std::string manyLines(int count) {
+    std::string dump;
+    for (int i = 0; i < count; ++i)
+        dump += kLine;
+    return dump;
+}
+
+TEST_F(ConversionRunTest, ProgressHearsOfEveryBlockWithTheDumpsSize) {
+    const std::string dump = manyLines(20000); // several read blocks
+    test::writeFile(folder.file("board.txt"), dump);
+    dialogs.input = folder.file("board.txt");
+    RecordingProgress progress;
+    EXPECT_EQ(run(RunOutcome::Converted, &progress), -1);
+    ASSERT_GT(progress.bytesRead.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(progress.bytesRead.begin(), progress.bytesRead.end()));
+    EXPECT_EQ(progress.bytesRead.back(), dump.size());
+    EXPECT_EQ(progress.total, dump.size());
+}
+
+// A stop asked in mid-run is a cancel: no further block is read, the old output stays and the
+// temporary image is gone.
+TEST_F(ConversionRunTest, StopInMidRunIsACancelThatKeepsTheOldOutput) {
+    test::writeFile(folder.file("board.txt"), manyLines(20000));
+    test::writeFile(folder.file("board.bin"), "old image");
+    dialogs.input = folder.file("board.txt");
+    RecordingProgress progress;
+    progress.stopAfter = 1;
+    EXPECT_EQ(run(RunOutcome::Cancelled, &progress), -1);
+    EXPECT_EQ(progress.bytesRead.size(), 1u);
+    EXPECT_EQ(progress.blocksAfterStop, 0u);
+    EXPECT_EQ(test::readFile(folder.file("board.bin")), "old image");
+    EXPECT_EQ(folder.names(), (Names{"board.bin", "board.txt"}));
 }
 
 } // namespace

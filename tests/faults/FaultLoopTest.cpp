@@ -103,8 +103,8 @@ TEST(FaultLoop, EveryFailedOperationIsReportedAndLeavesTheFolderAsItWas) {
                 EXPECT_TRUE(finished);
                 // Each kind of operation the run does has failed at least once.
                 EXPECT_EQ(failedOperations,
-                          (std::set<std::string>{"open", "read", "check", "create", "write",
-                                                 "close input", "close output", "replace"}));
+                          (std::set<std::string>{"open", "read", "open output", "write",
+                                                 "close input", "close output", "commit"}));
             }
 }
 

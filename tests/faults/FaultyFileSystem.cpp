@@ -28,6 +28,7 @@ public:
         inner_->close();
     }
     const std::string& path() const override { return inner_->path(); }
+    std::optional<std::uint64_t> size() const override { return inner_->size(); }
 
     const InputFile& inner() const { return *inner_; }
 
@@ -60,6 +61,36 @@ private:
     FaultyFileSystem& files_;
     std::unique_ptr<OutputFile> inner_;
     std::string target_; // errors name the file the user asked for, as the real layers do
+};
+
+class FaultyTarget : public OutputTarget {
+public:
+    FaultyTarget(FaultyFileSystem& files, std::unique_ptr<OutputTarget> inner)
+        : files_(files), inner_(std::move(inner)) {}
+
+    OutputFile& file() override { return file_; }
+    void commit() override {
+        files_.step("commit", path());
+        inner_->commit();
+    }
+    const std::string& path() const override { return inner_->path(); }
+
+private:
+    // The inner target's file, seen through the faulty layer; the inner target keeps owning it.
+    class Borrowed : public OutputFile {
+    public:
+        explicit Borrowed(OutputFile& file) : file_(file) {}
+        void write(const void* data, std::size_t size) override { file_.write(data, size); }
+        void close() override { file_.close(); }
+        const std::string& path() const override { return file_.path(); }
+
+    private:
+        OutputFile& file_;
+    };
+
+    FaultyFileSystem& files_;
+    std::unique_ptr<OutputTarget> inner_;
+    FaultyOutput file_ = FaultyOutput(files_, std::make_unique<Borrowed>(inner_->file()), path());
 };
 
 } // namespace
@@ -96,21 +127,23 @@ bool FaultyFileSystem::exists(const std::string& path) {
     return inner_.exists(path);
 }
 
-void FaultyFileSystem::checkReplaceable(const std::string& target, const InputFile& input) {
-    step("check", target);
+std::unique_ptr<InputFile> FaultyFileSystem::openStandardInput() {
+    step("open", kStandardInputName);
+    return std::make_unique<FaultyInput>(*this, inner_.openStandardInput());
+}
+
+std::unique_ptr<OutputTarget> FaultyFileSystem::openOutput(const std::string& target,
+                                                           const InputFile& input) {
+    step("open output", target);
     // The layer underneath knows its own files only (the POSIX one looks for its descriptor).
     const auto* faulty = dynamic_cast<const FaultyInput*>(&input);
-    inner_.checkReplaceable(target, faulty ? faulty->inner() : input);
+    return std::make_unique<FaultyTarget>(
+        *this, inner_.openOutput(target, faulty ? faulty->inner() : input));
 }
 
-std::unique_ptr<OutputFile> FaultyFileSystem::createTemporaryBeside(const std::string& target) {
-    step("create", target);
-    return std::make_unique<FaultyOutput>(*this, inner_.createTemporaryBeside(target), target);
-}
-
-void FaultyFileSystem::replace(const std::string& from, const std::string& to) {
-    step("replace", to);
-    inner_.replace(from, to);
+std::unique_ptr<OutputTarget> FaultyFileSystem::openStandardOutput() {
+    step("open output", kStandardOutputName);
+    return std::make_unique<FaultyTarget>(*this, inner_.openStandardOutput());
 }
 
 } // namespace vorel::test

@@ -13,8 +13,8 @@ namespace vorel::test {
 // A file layer over another that fails its Nth operation, as SQLite's I/O-error tests do: raise N
 // from 1 until a run finishes without reaching it, and every point where the run can fail has
 // failed once. Operations are counted across the layer and the files it opened: open, read,
-// checkReplaceable, create, each write, each close, replace (and exists). remove() never fails:
-// it is the clean-up, and a file it could not remove is what the tests look for.
+// open output, each write, each close, commit (and exists). Discarding a target never fails: it
+// is the clean-up, and a file it could not remove is what the tests look for.
 class FaultyFileSystem : public FileSystem {
 public:
     enum class Mode {
@@ -30,11 +30,11 @@ public:
     const std::string& injectedAt() const { return injectedAt_; }
 
     std::unique_ptr<InputFile> openRead(const std::string& path) override;
+    std::unique_ptr<InputFile> openStandardInput() override;
     bool exists(const std::string& path) override;
-    void checkReplaceable(const std::string& target, const InputFile& input) override;
-    std::unique_ptr<OutputFile> createTemporaryBeside(const std::string& target) override;
-    void replace(const std::string& from, const std::string& to) override;
-    void remove(const std::string& path) noexcept override { inner_.remove(path); }
+    std::unique_ptr<OutputTarget> openOutput(const std::string& target,
+                                             const InputFile& input) override;
+    std::unique_ptr<OutputTarget> openStandardOutput() override;
     std::string_view folderSeparators() const override { return inner_.folderSeparators(); }
 
     // Counts one operation on `path`; throws the fault's error when this is one to fail.

@@ -95,12 +95,15 @@ TEST_F(Win32FilesTest, FailuresReportTheSystemsErrorAndTouchNothing) {
         {"input is a folder", [&] { files->openRead(folder.file("folder.bin")); }, 5,
          folder.file("folder.bin")},
         {"output in a missing folder",
-         [&] { files->createTemporaryBeside(folder.file("absent\\board.bin")); }, 3,
-         folder.file("absent\\board.bin")},
+         [&] {
+             const auto input = files->openRead(folder.file("board.txt"));
+             files->openOutput(folder.file("absent\\board.bin"), *input);
+         },
+         3, folder.file("absent\\board.bin")},
         {"output is the open input",
          [&] {
              const auto input = files->openRead(folder.file("board.txt"));
-             files->checkReplaceable(folder.file("board.txt"), *input);
+             files->openOutput(folder.file("board.txt"), *input);
          },
          32, folder.file("board.txt")},
         {"output held open by another program",
@@ -109,20 +112,20 @@ TEST_F(Win32FilesTest, FailuresReportTheSystemsErrorAndTouchNothing) {
              OtherHandle other(folder.file("board.bin"), GENERIC_READ | GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE);
              ASSERT_TRUE(other.opened());
-             files->checkReplaceable(folder.file("board.bin"), *input);
+             files->openOutput(folder.file("board.bin"), *input);
          },
          32, folder.file("board.bin")},
         {"output has the read-only attribute",
          [&] {
              const auto input = files->openRead(folder.file("board.txt"));
              ::SetFileAttributesA(folder.file("board.bin").c_str(), FILE_ATTRIBUTE_READONLY);
-             files->checkReplaceable(folder.file("board.bin"), *input);
+             files->openOutput(folder.file("board.bin"), *input);
          },
          5, folder.file("board.bin")},
         {"output is a folder",
          [&] {
              const auto input = files->openRead(folder.file("board.txt"));
-             files->checkReplaceable(folder.file("folder.bin"), *input);
+             files->openOutput(folder.file("folder.bin"), *input);
          },
          5, folder.file("folder.bin")},
     };
@@ -145,7 +148,8 @@ TEST_F(Win32FilesTest, FailuresReportTheSystemsErrorAndTouchNothing) {
 
 TEST_F(Win32FilesTest, OpenFilesMayBeReadByOthersButNeitherWrittenNorDeleted) {
     std::unique_ptr<InputFile> input = files->openRead(folder.file("board.txt"));
-    std::unique_ptr<OutputFile> output = files->createTemporaryBeside(folder.file("board.bin"));
+    std::unique_ptr<OutputTarget> target = files->openOutput(folder.file("board.bin"), *input);
+    OutputFile* output = &target->file();
     for (const std::string& path : {input->path(), output->path()}) {
         SCOPED_TRACE(path);
         EXPECT_TRUE(OtherHandle(path, GENERIC_READ, kShareAll).opened());
@@ -156,16 +160,17 @@ TEST_F(Win32FilesTest, OpenFilesMayBeReadByOthersButNeitherWrittenNorDeleted) {
     }
     input->close();
     output->close();
-    files->remove(output->path());
 }
 
 TEST_F(Win32FilesTest, ImageIsWrittenBesideTheTargetAndThenTakesItsPlace) {
-    std::unique_ptr<OutputFile> image = files->createTemporaryBeside(folder.file("board.bin"));
-    EXPECT_EQ(folderOf(image->path(), files->folderSeparators()), folder.path().string() + "\\");
-    image->write("new", 3);
-    image->close();
+    const auto input = files->openRead(folder.file("board.txt"));
+    std::unique_ptr<OutputTarget> target = files->openOutput(folder.file("board.bin"), *input);
+    OutputFile& image = target->file();
+    EXPECT_EQ(folderOf(image.path(), files->folderSeparators()), folder.path().string() + "\\");
+    image.write("new", 3);
+    image.close();
     EXPECT_EQ(test::readFile(folder.file("board.bin")), "old image");
-    files->replace(image->path(), folder.file("board.bin"));
+    target->commit();
     EXPECT_EQ(test::readFile(folder.file("board.bin")), "new");
     EXPECT_EQ(folder.names(), (Names{"board.bin", "board.txt", "folder.bin"}));
 }

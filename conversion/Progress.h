@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace vorel {
+
+// What a frame sees of a running conversion, and its one way to stop it: asked once for each
+// block of the dump, never for each line, so that a progress window or line costs nothing.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    // After each block: `bytesRead` of the dump so far, of `totalBytes` when the size is known
+    // (a regular file), nullopt otherwise (a pipe, a terminal).
+    virtual void update(std::uint64_t bytesRead, std::optional<std::uint64_t> totalBytes) = 0;
+    // Before each block: true stops the conversion there.
+    virtual bool stopRequested() = 0;
+};
+
+// Leaves the conversion when Progress::stopRequested() said true. Not an error: runConversion
+// turns it into RunOutcome::Cancelled, with the old output left as it was.
+struct ConversionCancelled {};
+
+} // namespace vorel
