@@ -13,7 +13,7 @@ public:
     Error(int code, std::string message, std::string path = {});
 
     // The text of the run-time message table: 2 "File not found", 5 "File access denied", ...,
-    // any other code "I/O error N".
+    // 123, 161 and 206 "Invalid filename", any other code "I/O error N".
     static Error fromCode(int code, std::string path = {});
     // A system failure whose number must not be read through the table (an errno that happens to
     // equal 5 is an I/O error, not an access problem): always "I/O error N".
@@ -45,6 +45,9 @@ inline constexpr int kInvalidFilename = 3;
 inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
 inline constexpr int kSharingViolation = 32;
+inline constexpr int kInvalidName = 123;     // ERROR_INVALID_NAME
+inline constexpr int kBadPathname = 161;     // ERROR_BAD_PATHNAME
+inline constexpr int kFilenameTooLong = 206; // ERROR_FILENAME_EXCED_RANGE
 inline constexpr int kReadBeyondEnd = 100;
 inline constexpr int kDiskFull = 101;
 inline constexpr int kInvalidNumericInput = 106;

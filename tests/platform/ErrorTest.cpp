@@ -9,11 +9,20 @@ TEST(Error, MessageTable) {
     struct Row {
         int code;
         const char* message;
-    } rows[] = {{2, "File not found"},     {3, "Invalid filename"},
-                {4, "Too many open files"}, {5, "File access denied"},
-                {100, "Read beyond end of file"}, {101, "Disk full"},
-                {106, "Invalid numeric input"},   {32, "I/O error 32"},
-                {0, "I/O error 0"},         {1392, "I/O error 1392"}};
+    } rows[] = {{2, "File not found"},
+                {3, "Invalid filename"},
+                {4, "Too many open files"},
+                {5, "File access denied"},
+                {100, "Read beyond end of file"},
+                {101, "Disk full"},
+                {106, "Invalid numeric input"},
+                {32, "I/O error 32"},
+                {123, "Invalid filename"},
+                {161, "Invalid filename"},
+                {206, "Invalid filename"},
+                {124, "I/O error 124"},
+                {0, "I/O error 0"},
+                {1392, "I/O error 1392"}};
     for (const Row& row : rows) {
         EXPECT_EQ(messageForCode(row.code), row.message);
         const Error error = Error::fromCode(row.code, "in.txt");

@@ -32,7 +32,9 @@ TEST(Win32Error, ReadsTheSystemsCodesThroughTheMessageTable) {
         {ERROR_SHARING_VIOLATION, 32, "I/O error 32"},
         {ERROR_DISK_FULL, 101, "Disk full"},
         {ERROR_HANDLE_DISK_FULL, 101, "Disk full"},
-        {ERROR_INVALID_NAME, 123, "I/O error 123"},
+        {ERROR_INVALID_NAME, 123, "Invalid filename"},
+        {ERROR_BAD_PATHNAME, 161, "Invalid filename"},
+        {ERROR_FILENAME_EXCED_RANGE, 206, "Invalid filename"},
     };
     for (const Row& row : rows) {
         const Error error = win32Error(row.systemCode, "board.bin");

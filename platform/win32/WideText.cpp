@@ -1,0 +1,65 @@
+#include "platform/win32/WideText.h"
+
+#include "platform/win32/Win32Error.h"
+
+#include <climits>
+#include <windows.h>
+
+namespace vorel {
+
+namespace {
+
+// Both conversions take an int length: longer text is no name and no message.
+bool tooLong(std::size_t size) {
+    return size > static_cast<std::size_t>(INT_MAX);
+}
+
+std::wstring widen(std::string_view text, DWORD flags) {
+    if (text.empty())
+        return {};
+    if (tooLong(text.size()))
+        throw win32Error(ERROR_INVALID_NAME, {});
+    const int size = static_cast<int>(text.size());
+    const int needed = ::MultiByteToWideChar(CP_UTF8, flags, text.data(), size, nullptr, 0);
+    if (needed == 0)
+        throw win32Error(ERROR_INVALID_NAME, {});
+    std::wstring wide(static_cast<std::size_t>(needed), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, flags, text.data(), size, wide.data(), needed);
+    return wide;
+}
+
+std::string narrow(std::wstring_view text, DWORD flags) {
+    if (text.empty())
+        return {};
+    if (tooLong(text.size()))
+        throw win32Error(ERROR_INVALID_NAME, {});
+    const int size = static_cast<int>(text.size());
+    const int needed =
+        ::WideCharToMultiByte(CP_UTF8, flags, text.data(), size, nullptr, 0, nullptr, nullptr);
+    if (needed == 0)
+        throw win32Error(ERROR_INVALID_NAME, {});
+    std::string bytes(static_cast<std::size_t>(needed), '\0');
+    ::WideCharToMultiByte(CP_UTF8, flags, text.data(), size, bytes.data(), needed, nullptr,
+                          nullptr);
+    return bytes;
+}
+
+} // namespace
+
+std::wstring toUtf16(std::string_view text) {
+    return widen(text, MB_ERR_INVALID_CHARS);
+}
+
+std::string toUtf8(std::wstring_view text) {
+    return narrow(text, WC_ERR_INVALID_CHARS);
+}
+
+std::wstring toUtf16ForDisplay(std::string_view text) {
+    return widen(text, 0);
+}
+
+std::string toUtf8ForDisplay(std::wstring_view text) {
+    return narrow(text, 0);
+}
+
+} // namespace vorel
