@@ -1,10 +1,14 @@
 #include "platform/win32/Win32FileSystem.h"
 
+#include "platform/win32/WideText.h"
 #include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Interruption.h"
+#include "platform/win32/Win32Path.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <windows.h>
 
 namespace vorel {
@@ -27,16 +31,30 @@ public:
     Handle& operator=(const Handle&) = delete;
 
     HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
     // Closes once; the handle is gone whatever CloseHandle says, so it is never closed again.
-    bool close() {
-        const BOOL closed = ::CloseHandle(handle_);
-        handle_ = INVALID_HANDLE_VALUE;
-        return closed != FALSE;
-    }
+    bool close() { return ::CloseHandle(release()) != FALSE; }
 
 private:
     HANDLE handle_;
 };
+
+// Errors name `shownPath`, the file the user asked for, not a temporary name.
+void writeAll(HANDLE handle, const void* data, std::size_t size, const std::string& shownPath) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        DWORD put = 0;
+        if (!::WriteFile(handle, bytes, static_cast<DWORD>(std::min(size, kMostPerCall)), &put,
+                         nullptr))
+            throw win32Error(::GetLastError(), shownPath);
+        // A synchronous write to a file moves every byte or fails, but be safe with a short one.
+        if (put == 0)
+            throw win32Error(ERROR_DISK_FULL, shownPath);
+        bytes += put;
+        size -= put;
+    }
+}
 
 class Win32InputFile : public InputFile {
 public:
@@ -45,8 +63,13 @@ public:
     std::size_t read(void* buffer, std::size_t size) override {
         DWORD got = 0;
         if (!::ReadFile(handle_.get(), buffer, static_cast<DWORD>(std::min(size, kMostPerCall)),
-                        &got, nullptr))
-            throw win32Error(::GetLastError(), path_);
+                        &got, nullptr)) {
+            // The writer of a pipe closing its end is the end of the input.
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_BROKEN_PIPE)
+                return 0;
+            throw win32Error(error, path_);
+        }
         return got;
     }
     void close() override {
@@ -67,127 +90,160 @@ private:
     std::string path_;
 };
 
-class Win32OutputFile : public OutputFile {
+// A device, a pipe or the standard output: the image goes straight to it.
+class DirectTarget : public OutputTarget, private OutputFile {
 public:
-    // Errors name `shownPath`, the file the user asked for, not the temporary name.
-    Win32OutputFile(HANDLE handle, std::string path, std::string shownPath)
-        : handle_(handle), path_(std::move(path)), shownPath_(std::move(shownPath)) {}
+    DirectTarget(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
 
+    OutputFile& file() override { return *this; }
+    void commit() override {}
+    const std::string& path() const override { return path_; }
+
+private:
     void write(const void* data, std::size_t size) override {
-        const char* bytes = static_cast<const char*>(data);
-        while (size > 0) {
-            DWORD put = 0;
-            if (!::WriteFile(handle_.get(), bytes, static_cast<DWORD>(std::min(size, kMostPerCall)),
-                             &put, nullptr))
-                throw win32Error(::GetLastError(), shownPath_);
-            // A synchronous write to a file moves every byte or fails, but be safe with a short
-            // one.
-            if (put == 0)
-                throw win32Error(ERROR_DISK_FULL, shownPath_);
-            bytes += put;
-            size -= put;
-        }
+        writeAll(handle_.get(), data, size, path_);
     }
     void close() override {
         if (!handle_.close())
+            throw win32Error(::GetLastError(), path_);
+    }
+
+    Handle handle_;
+    std::string path_;
+};
+
+// The image on its way, in a file of its own beside the target.
+class TemporaryFile : public OutputFile {
+public:
+    TemporaryFile(HANDLE handle, std::wstring systemPath, std::string path, std::string shownPath)
+        : pending_(systemPath, handle), systemPath_(std::move(systemPath)), path_(std::move(path)),
+          shownPath_(std::move(shownPath)) {}
+
+    void write(const void* data, std::size_t size) override {
+        writeAll(pending_.handle(), data, size, shownPath_);
+    }
+    void close() override {
+        if (!pending_.closeHandle())
             throw win32Error(::GetLastError(), shownPath_);
     }
     const std::string& path() const override { return path_; }
 
+    PendingTemporary& pending() { return pending_; }
+    const std::wstring& systemPath() const { return systemPath_; }
+
 private:
-    Handle handle_;
+    PendingTemporary pending_;
+    std::wstring systemPath_;
     std::string path_;
     std::string shownPath_;
 };
 
-// A name in the target's folder that no other run picks at the same moment. It does not grow
-// with the target's own name, so that any target whose path fits has a temporary name that fits.
-std::string temporaryName(const std::string& target, unsigned attempt) {
+// The folder part of `target`, kept as the user wrote it, with its separator.
+std::string folderOf(const std::string& target) {
     const std::size_t separator = target.find_last_of("\\/:");
-    const std::string folder =
-        separator == std::string::npos ? "" : target.substr(0, separator + 1);
-    char name[64];
-    std::snprintf(name, sizeof name, "~vorel-%lx-%lx-%x.tmp",
-                  static_cast<unsigned long>(::GetCurrentProcessId()),
-                  static_cast<unsigned long>(::GetTickCount() & 0xffffff), attempt);
-    return folder + name;
+    return separator == std::string::npos ? std::string() : target.substr(0, separator + 1);
+}
+
+// "~v" and six hex digits: an 8.3 name, so that it fits in whichever folder and file system the
+// target fits in, however short the target's own name.
+std::string temporaryName(unsigned long number, const char* extension) {
+    char name[16];
+    std::snprintf(name, sizeof name, "~v%06lx.%s", number & 0xffffff, extension);
+    return name;
+}
+
+std::unique_ptr<TemporaryFile> createTemporaryBeside(const std::string& target) {
+    const std::string folder = folderOf(target);
+    // Another run picks another start; a name in use is skipped.
+    const unsigned long start =
+        static_cast<unsigned long>(::GetCurrentProcessId()) * 2654435761u + ::GetTickCount();
+    for (unsigned long attempt = 0;; ++attempt) {
+        const std::string path = folder + temporaryName(start + attempt, "tmp");
+        std::wstring system = systemPath(path);
+        // DELETE: an interruption marks the open file for deletion through this handle.
+        const HANDLE handle = ::CreateFileW(system.c_str(), GENERIC_WRITE | DELETE, kShareMode,
+                                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE)
+            return std::make_unique<TemporaryFile>(handle, std::move(system), path, target);
+        const DWORD error = ::GetLastError();
+        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100)
+            throw win32Error(error, target);
+    }
 }
 
 // A file replaced through a temporary file beside it.
 class ReplacingTarget : public OutputTarget {
 public:
-    ReplacingTarget(std::string target, std::unique_ptr<Win32OutputFile> file)
-        : target_(std::move(target)), file_(std::move(file)), temporary_(file_->path()) {}
+    ReplacingTarget(std::string target, std::unique_ptr<TemporaryFile> file)
+        : target_(std::move(target)), systemTarget_(systemPath(target_)), file_(std::move(file)) {}
     ~ReplacingTarget() override {
         if (!committed_) {
+            const std::wstring temporary = file_->systemPath();
             file_.reset(); // a file still open is closed before its removal
-            ::DeleteFileA(temporary_.c_str());
+            ::DeleteFileW(temporary.c_str());
         }
     }
 
     OutputFile& file() override { return *file_; }
-    void commit() override {
-        // WRITE_THROUGH: the call returns once the new name is on the disk, not just in the cache.
-        if (!::MoveFileExA(temporary_.c_str(), target_.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            throw win32Error(::GetLastError(), target_);
-        committed_ = true;
-    }
+    void commit() override;
     const std::string& path() const override { return target_; }
 
 private:
+    void replaceExisting(DWORD attributes);
+
     std::string target_;
-    std::unique_ptr<Win32OutputFile> file_;
-    std::string temporary_;
+    std::wstring systemTarget_;
+    std::unique_ptr<TemporaryFile> file_;
     bool committed_ = false;
 };
 
-// Standard output, written straight to.
-class DirectTarget : public OutputTarget {
-public:
-    DirectTarget(HANDLE handle, std::string path) : file_(handle, path, path), path_(path) {}
+// What a replaced file hands on to its successor beyond what ReplaceFileW carries: Wine's
+// ReplaceFileW is a rename and keeps none of the old file's attributes.
+constexpr DWORD kCarriedAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-    OutputFile& file() override { return file_; }
-    void commit() override {}
-    const std::string& path() const override { return path_; }
-
-private:
-    Win32OutputFile file_;
-    std::string path_;
-};
-
-void checkReplaceable(const std::string& target) {
-    const DWORD attributes = ::GetFileAttributesA(target.c_str());
+void ReplacingTarget::commit() {
+    const PendingTemporary::Replacing replacing(file_->pending());
+    if (!replacing.allowed())
+        throw win32Error(ERROR_OPERATION_ABORTED, target_);
+    const DWORD attributes = ::GetFileAttributesW(systemTarget_.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = ::GetLastError();
-        // Nothing to replace; a missing folder shows when the image is created.
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            return;
-        throw win32Error(error, target);
+        // WRITE_THROUGH: the call returns once the new name is on the disk, not just in the cache.
+        if (!::MoveFileExW(file_->systemPath().c_str(), systemTarget_.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            throw win32Error(::GetLastError(), target_);
+    } else {
+        replaceExisting(attributes);
     }
-    // Windows refuses to replace a read-only file, but Wine run by root replaces it all the same:
-    // the attribute is checked here so that both refuse alike.
-    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
-        throw win32Error(ERROR_ACCESS_DENIED, target);
-    // Opening the file for writing with the sharing an output gets fails where creating it would:
-    // on the open input itself (which allows no writer) and on a file another program holds.
-    // The file is opened as it is, and closed unchanged.
-    Handle probe(::CreateFileA(target.c_str(), GENERIC_WRITE, kShareMode, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (probe.get() == INVALID_HANDLE_VALUE)
-        throw win32Error(::GetLastError(), target);
+    committed_ = true;
 }
 
-std::unique_ptr<Win32OutputFile> createTemporaryBeside(const std::string& target) {
-    for (unsigned attempt = 0;; ++attempt) {
-        const std::string path = temporaryName(target, attempt);
-        const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, kShareMode, nullptr,
-                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle != INVALID_HANDLE_VALUE)
-            return std::make_unique<Win32OutputFile>(handle, path, target);
-        const DWORD error = ::GetLastError();
-        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100)
-            throw win32Error(error, target);
+void ReplacingTarget::replaceExisting(DWORD attributes) {
+    const std::wstring& temporary = file_->systemPath();
+    if ((attributes & kCarriedAttributes) &&
+        !::SetFileAttributesW(temporary.c_str(), attributes & kCarriedAttributes))
+        throw win32Error(::GetLastError(), target_);
+    // ReplaceFileW keeps the old file's attributes, security descriptor and creation time. With a
+    // backup name its failures leave the old image whole, under its name or the backup's;
+    // without one, a failure to move the new file in can leave the old one deleted.
+    const std::wstring backup = temporary.substr(0, temporary.size() - 3) + L"old";
+    if (::ReplaceFileW(systemTarget_.c_str(), temporary.c_str(), backup.c_str(), 0, nullptr,
+                       nullptr)) {
+        ::DeleteFileW(backup.c_str());
+        return;
+    }
+    const DWORD error = ::GetLastError();
+    switch (error) {
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
+        // The old image went to the backup name and the new one could not follow: it goes back.
+        ::MoveFileExW(backup.c_str(), systemTarget_.c_str(), MOVEFILE_REPLACE_EXISTING);
+        [[fallthrough]];
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+        // Each means the target is in another program's hands, which is what the user can act on.
+        throw win32Error(ERROR_ACCESS_DENIED, target_);
+    default:
+        throw win32Error(error, target_);
     }
 }
 
@@ -204,7 +260,7 @@ HANDLE duplicateStandard(DWORD which, const char* name) {
 } // namespace
 
 std::unique_ptr<InputFile> Win32FileSystem::openRead(const std::string& path) {
-    const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ, kShareMode, nullptr,
+    const HANDLE handle = ::CreateFileW(systemPath(path).c_str(), GENERIC_READ, kShareMode, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         throw win32Error(::GetLastError(), path);
@@ -217,12 +273,38 @@ std::unique_ptr<InputFile> Win32FileSystem::openStandardInput() {
 }
 
 bool Win32FileSystem::exists(const std::string& path) {
-    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    try {
+        return ::GetFileAttributesW(systemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    } catch (const Error&) {
+        return false; // no name that does not convert can exist
+    }
 }
 
 std::unique_ptr<OutputTarget> Win32FileSystem::openOutput(const std::string& target,
                                                           const InputFile&) {
-    checkReplaceable(target);
+    // Opening the target for writing with the sharing an output gets fails where creating it
+    // would: on the open input itself (which allows no writer), on a file another program holds,
+    // on a folder. The file is opened as it is and, unless it is no disk file, closed unchanged.
+    Handle existing(::CreateFileW(systemPath(target).c_str(), GENERIC_WRITE, kShareMode, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!existing.valid()) {
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND)
+            throw win32Error(error, target);
+    } else if (::GetFileType(existing.get()) != FILE_TYPE_DISK) {
+        // NUL, CON, a COM port, a pipe: nothing to replace, and no rename onto it would work.
+        return std::make_unique<DirectTarget>(existing.release(), target);
+    } else {
+        // Windows refuses to replace a read-only file, but Wine run by root replaces it all the
+        // same: the attribute is checked here so that both refuse alike.
+        BY_HANDLE_FILE_INFORMATION information;
+        if (!::GetFileInformationByHandle(existing.get(), &information))
+            throw win32Error(::GetLastError(), target);
+        if (information.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
+            throw win32Error(ERROR_ACCESS_DENIED, target);
+    }
+    if (existing.valid())
+        existing.close();
     return std::make_unique<ReplacingTarget>(target, createTemporaryBeside(target));
 }
 

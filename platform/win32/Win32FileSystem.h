@@ -4,9 +4,11 @@
 
 namespace vorel {
 
-// Files on Win32 through the 8-bit ("A") functions: paths are bytes in the system's code page,
-// passed on unchanged. Every file is opened with FILE_SHARE_READ alone, so that while it is open
-// other programs may read it but neither write nor delete it.
+// Files on Win32 through the wide ("W") functions: paths are UTF-8 inside the program and UTF-16
+// at each call, long ones with the "\\?\" prefix. Every file is opened with FILE_SHARE_READ
+// alone, so that while it is open other programs may read it but neither write nor delete it.
+// A target that is a disk file is replaced through a temporary file beside it (removed on Ctrl+C
+// too), keeping its attributes; any other (NUL, CON, a COM port, a pipe) is written straight to.
 class Win32FileSystem : public FileSystem {
 public:
     std::unique_ptr<InputFile> openRead(const std::string& path) override;

@@ -177,11 +177,13 @@ TEST_F(Win32FilesTest, ImageIsWrittenBesideTheTargetAndThenTakesItsPlace) {
     EXPECT_EQ(folder.names(), (Names{"board.bin", "board.txt", "folder.bin"}));
 }
 
-// A program that reads the old image, even one that lets others delete it, keeps Windows from
-// putting a file in its place: the run fails at the last step and leaves the folder as it was.
+// A program that reads the old image and lets others write it but not delete or rename it keeps
+// Windows from putting a file in its place: the run fails at the last step and leaves the folder
+// as it was.
 TEST_F(Win32FilesTest, ReplacementRefusedAtTheEndLeavesTheOldImageAlone) {
     test::writeFile(folder.file("board.txt"), "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n");
-    const OtherHandle reader(folder.file("board.bin"), GENERIC_READ, kShareAll);
+    const OtherHandle reader(folder.file("board.bin"), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_TRUE(reader.opened());
     test::ScriptedDialogs dialogs;
     dialogs.input = folder.file("board.txt");
@@ -189,7 +191,9 @@ TEST_F(Win32FilesTest, ReplacementRefusedAtTheEndLeavesTheOldImageAlone) {
         runConversion(dialogs, *files);
         ADD_FAILURE() << "no error";
     } catch (const Error& error) {
-        EXPECT_EQ(error.code(), code::kAccessDenied);
+        // Windows says the old file cannot be removed, Wine that it is shared.
+        EXPECT_TRUE(error.code() == code::kAccessDenied || error.code() == code::kSharingViolation)
+            << error.what();
         EXPECT_EQ(error.path(), folder.file("board.bin"));
     }
     EXPECT_EQ(test::readFile(folder.file("board.bin")), "old image");

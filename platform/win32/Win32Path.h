@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace vorel {
+
+// A path of the program (UTF-8) as the wide file functions take it. A path whose full form is too
+// long for the classic limit of MAX_PATH characters gets the "\\?\" prefix (or "\\?\UNC\" for a
+// share), which lifts the limit to about 32,767 characters whatever the system's long-path
+// setting; a shorter one is passed on as it is, so that "NUL", "COM1" and relative names keep
+// their usual meaning. A path that is not valid UTF-8 throws "Invalid filename" naming it.
+std::wstring systemPath(const std::string& path);
+
+} // namespace vorel
