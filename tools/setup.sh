@@ -4,7 +4,7 @@
 #   tools/setup.sh test   what building and running every test needs
 set -eu
 
-run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev xxd)
+run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev librsvg2-bin xxd)
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev hyperfine time
   xvfb xauth xdotool x11-utils x11-apps imagemagick desktop-file-utils
   g++-mingw-w64-x86-64 googletest wine wine64

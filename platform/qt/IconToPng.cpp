@@ -1,5 +1,5 @@
-// Build step: writes the program's icon, kept as an editable XPM, as the PNG that desktops look
-// up in the icon theme. QImage reads and writes both without a running application.
+// Build step: writes one of the program's drawn icons, kept as an editable XPM, as the PNG that
+// desktops look up in the icon theme. QImage reads and writes both without a running application.
 #include <QImage>
 
 #include <cstdio>

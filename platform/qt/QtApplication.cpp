@@ -3,6 +3,7 @@
 #include "vorel/Version.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QIcon>
 
 #include <algorithm>
@@ -31,6 +32,16 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context,
         previousHandler(type, context, message);
     else
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+// The program's icon in every size its resources carry (the program links them in under
+// :/vorel/icons), so that each place a desktop shows it gets a picture made for that size.
+QIcon programIcon() {
+    QIcon icon;
+    QDirIterator files(QStringLiteral(":/vorel/icons"));
+    while (files.hasNext())
+        icon.addFile(files.next());
+    return icon;
 }
 
 } // namespace
@@ -63,7 +74,7 @@ bool TApplication::Initialize() {
     QGuiApplication::setApplicationName(QString::fromLatin1(kProgramName));
     QGuiApplication::setApplicationVersion(QStringLiteral(VOREL_PRODUCT_VERSION_TEXT));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kProgramName));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vorel/vorel.xpm")));
+    QApplication::setWindowIcon(programIcon());
     return true;
 }
 

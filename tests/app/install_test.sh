@@ -14,14 +14,22 @@ check() { # name, condition...
 
 cmake --install "$build" --prefix "$prefix" >/dev/null || exit 1
 entry=$prefix/share/applications/vorel-converter.desktop
-icon=$prefix/share/icons/hicolor/32x32/apps/vorel-converter.png
+icons=$prefix/share/icons/hicolor
 check "the program is installed" test -x "$prefix/bin/vorel-converter"
 check "the menu entry is installed" test -f "$entry"
-check "the entry starts the program" grep -qx 'Exec=vorel-converter' "$entry"
+# %F: "Open with" and a drop onto the entry hand the program the files, as local paths.
+check "the entry starts the program with the files" grep -qx 'Exec=vorel-converter %F' "$entry"
+check "the entry offers the program for text files" grep -qx 'MimeType=text/plain;' "$entry"
 check "the entry names the icon" grep -qx 'Icon=vorel-converter' "$entry"
-check "the icon is a 32 x 32 PNG" test "$(identify -format '%m %wx%h' "$icon" 2>/dev/null)" = "PNG 32x32"
-check "the icon has at most 16 colours" test "$(identify -format '%k' "$icon" 2>/dev/null)" -le 16
 check "the entry is valid" desktop-file-validate "$entry"
+for size in 16 24 32 48 64 128 256; do
+    check "a ${size} x ${size} icon in the theme" \
+        test "$(identify -format '%m %wx%h' "$icons/${size}x${size}/apps/vorel-converter.png" 2>/dev/null)" = "PNG ${size}x${size}"
+done
+check "the 32 x 32 icon has at most 16 colours" \
+    test "$(identify -format '%k' "$icons/32x32/apps/vorel-converter.png" 2>/dev/null)" -le 16
+check "the scalable icon is in the theme" \
+    grep -q '<svg' "$icons/scalable/apps/vorel-converter.svg"
 
 [ "$failures" -eq 0 ] && echo "install: all passed"
 [ "$failures" -eq 0 ]

@@ -2,11 +2,16 @@
 #include "tests/platform/qt/ModalScript.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QSet>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vorel {
 namespace {
@@ -54,9 +59,27 @@ TEST(QtErrorBox, IsACriticalBoxWithOneOkButtonAndTheCaptionAsItsWholeTitle) {
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     EXPECT_EQ(seen.buttonCount, 1);
-    // The program's icon, compiled in from its XPM, is on every window.
+    // The program's icon is on every window.
     EXPECT_TRUE(seen.hasWindowIcon);
-    EXPECT_EQ(QApplication::windowIcon().pixmap(32, 32).size(), QSize(32, 32));
+}
+
+// Guards against an icon scaled from one size: each size a desktop asks for has its own picture.
+TEST(ProgramIcon, CarriesAPictureForEverySizeAndThe32By32OneIn16Colours) {
+    const QIcon icon = QApplication::windowIcon();
+    QList<QSize> expected;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        expected << QSize(size, size);
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(),
+              [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
+    EXPECT_EQ(sizes, expected);
+
+    const QImage small = icon.pixmap(QSize(32, 32), 1.0).toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x)
+            colours.insert(small.pixel(x, y));
+    EXPECT_LE(colours.size(), 16);
 }
 
 // Guards against Qt's guess at rich text: a message quoting dump text must show "<b>" as typed.

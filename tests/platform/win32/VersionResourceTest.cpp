@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -68,8 +69,9 @@ TEST_F(VersionResourceTest, TextsOfTheRussianTable) {
         EXPECT_NE(text(name), "(none)") << name;
 }
 
-// The program's icon: one 32 x 32 picture in 16 colours.
-TEST(ProgramIcon, MainIconIs32By32In16Colours) {
+// The program's icon: a picture for each size Windows shows it at, the 32 x 32 one in 16
+// colours. Guards against one picture scaled (and blurred) to every size.
+TEST(ProgramIcon, MainIconHasEverySizeAndThe32By32OneIn16Colours) {
     const HMODULE program =
         ::LoadLibraryExA(VOREL_CONVERTER_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(program, nullptr);
@@ -79,14 +81,22 @@ TEST(ProgramIcon, MainIconIs32By32In16Colours) {
     const auto* directory =
         static_cast<const BYTE*>(::LockResource(::LoadResource(program, group)));
     ASSERT_NE(directory, nullptr);
-    // GRPICONDIR: reserved, type, count, then 14-byte entries of width, height, colours, ...
+    // GRPICONDIR: reserved, type, count, then 14-byte entries of width, height (0 for 256),
+    // colours, reserved, planes, bits a pixel, ...
     const WORD count = *reinterpret_cast<const WORD*>(directory + 4);
-    ASSERT_EQ(count, 1);
-    const BYTE* entry = directory + 6;
-    EXPECT_EQ(entry[0], 32);
-    EXPECT_EQ(entry[1], 32);
-    EXPECT_EQ(entry[2], 16);
-    EXPECT_EQ(*reinterpret_cast<const WORD*>(entry + 6), 4) << "bits a pixel";
+    std::vector<int> sizes;
+    for (WORD i = 0; i < count; ++i) {
+        const BYTE* entry = directory + 6 + 14 * i;
+        const int width = entry[0] == 0 ? 256 : entry[0];
+        EXPECT_EQ(entry[1], entry[0]) << "a square picture";
+        sizes.push_back(width);
+        if (width == 32) {
+            EXPECT_EQ(entry[2], 16) << "colours";
+            EXPECT_EQ(*reinterpret_cast<const WORD*>(entry + 6), 4) << "bits a pixel";
+        }
+    }
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 128, 256}));
     ::FreeLibrary(program);
 }
 
