@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QIcon>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +33,16 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context,
         previousHandler(type, context, message);
     else
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+// Qt's own debug output, notes, warnings and complaints ("QStandardPaths: XDG_RUNTIME_DIR not
+// set", a missing theme) mean nothing to a person who started the program from a terminal, so
+// they are off. QT_LOGGING_RULES, which Qt reads after these rules, turns them back on
+// (QT_LOGGING_RULES='*.warning=true'). A fatal message cannot be turned off: the start-up handler
+// above puts the program's own line in its place.
+void quietenQt() {
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n"
+                                                    "*.warning=false\n*.critical=false"));
 }
 
 // The program's icon in every size its resources carry (the program links them in under
@@ -66,6 +77,7 @@ bool TApplication::Initialize() {
         std::fprintf(stderr, "%s\n", qt::kNoDisplayMessage);
         return false;
     }
+    quietenQt();
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     native_->application = std::make_unique<QApplication>(native_->argc, native_->argv);
     qInstallMessageHandler(previousHandler);

@@ -1,17 +1,43 @@
 #include "platform/Forms.h"
 #include "platform/qt/QtText.h"
 
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace vorel {
+
+namespace {
+
+// Room a title bar gives its buttons and icon beside the title.
+constexpr int kTitleBarFurniture = 100;
+
+// A box sized to its text alone is narrower than its title: the window manager then cuts the
+// title short ("Vorel… erter"). Qt knows no window manager's title font; the system's title
+// font is the nearest it has. QMessageBox fixes its own size from its layout's minimum when it
+// is shown, so the width goes in as a spacer across the layout, not as a minimum width.
+void makeRoomForTitle(QMessageBox& box, const QString& title) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    const int width = metrics.horizontalAdvance(title) + kTitleBarFurniture;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+} // namespace
 
 // The caption is the window's whole title: Qt appends the application's display name to window
 // titles only when one was set, and TApplication sets none.
 void showErrorBox(const std::string& caption, const std::string& text) {
-    QMessageBox box(QMessageBox::Critical, qt::textFromBytes(caption), qt::textFromBytes(text),
-                    QMessageBox::Ok);
+    const QString title = qt::textFromBytes(caption);
+    QMessageBox box(QMessageBox::Critical, title, qt::textFromBytes(text), QMessageBox::Ok);
     // A message quotes file names and dump text; Qt's guess would render "<b>" in them as markup.
     box.setTextFormat(Qt::PlainText);
+    makeRoomForTitle(box, title);
     box.exec();
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The desktop program started where there is no display to show a window on: one line on stderr
-# that points to vorel-convert, exit status 1, no abort and no core.
+# that points to vorel-convert, exit status 1, no abort and no core. Qt's own warnings stay off
+# the terminal unless QT_LOGGING_RULES asks for them.
 #   no_display_test.sh VOREL_CONVERTER
 set -u
 converter=$1
@@ -37,8 +38,16 @@ expect_no_display "X11 asked for without DISPLAY" QT_QPA_PLATFORM=xcb
 expect_only_line "X11 asked for without DISPLAY"
 expect_no_display "Wayland asked for without WAYLAND_DISPLAY" "QT_QPA_PLATFORM=wayland;xcb"
 expect_only_line "Wayland asked for without WAYLAND_DISPLAY"
-# A DISPLAY naming a server that is not there: Qt says why, then the program's own line.
+# A DISPLAY naming a server that is not there: Qt's own warnings stay off the terminal...
 expect_no_display "DISPLAY without a server" DISPLAY=:987 XAUTHORITY=/nonexistent
+expect_only_line "DISPLAY without a server"
+# ...unless QT_LOGGING_RULES asks for them: then Qt says why, before the program's own line.
+expect_no_display "Qt's warnings asked for" DISPLAY=:987 XAUTHORITY=/nonexistent \
+    "QT_LOGGING_RULES=*.warning=true"
+if ! grep -q 'could not connect to display' "$work/err"; then
+    echo "FAIL: QT_LOGGING_RULES does not bring Qt's warnings back" >&2
+    failures=$((failures + 1))
+fi
 
 [ "$failures" -eq 0 ] && echo "no display: all passed"
 [ "$failures" -eq 0 ]

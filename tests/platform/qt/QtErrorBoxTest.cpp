@@ -2,6 +2,8 @@
 #include "tests/platform/qt/ModalScript.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
 #include <QSet>
@@ -26,6 +28,7 @@ struct BoxSeen {
     QMessageBox::StandardButtons buttons;
     int buttonCount = 0;
     bool hasWindowIcon = false;
+    int width = 0;
 };
 
 BoxSeen showAndLook(const std::string& caption, const std::string& text) {
@@ -44,6 +47,7 @@ BoxSeen showAndLook(const std::string& caption, const std::string& text) {
         seen.buttons = box->standardButtons();
         seen.buttonCount = static_cast<int>(box->buttons().size());
         seen.hasWindowIcon = !box->windowIcon().isNull();
+        seen.width = box->width();
         test::pressReturn(box);
     }});
     showErrorBox(caption, text);
@@ -80,6 +84,19 @@ TEST(ProgramIcon, CarriesAPictureForEverySizeAndThe32By32OneIn16Colours) {
         for (int x = 0; x < small.width(); ++x)
             colours.insert(small.pixel(x, y));
     EXPECT_LE(colours.size(), 16);
+}
+
+// Guards against a box sized to its text alone, whose title a window manager cuts short: the box
+// is as wide as its title in the title bar's font, with room for the bar's buttons.
+TEST(QtErrorBox, IsWideEnoughForItsTitle) {
+    const QFontMetrics titleFont(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    for (const std::string caption :
+         {"Vorel converter", "Vorel converter: a caption far longer than its short message"}) {
+        SCOPED_TRACE(caption);
+        const BoxSeen seen = showAndLook(caption, "Disk full.");
+        EXPECT_GE(seen.width,
+                  titleFont.horizontalAdvance(QString::fromStdString(caption)) + 100);
+    }
 }
 
 // Guards against Qt's guess at rich text: a message quoting dump text must show "<b>" as typed.
