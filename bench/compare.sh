@@ -24,13 +24,13 @@ cd "$work"
 echo "== Dumps in $work"
 "$make_dump" data "$size" data.txt
 "$make_dump" ste "$size" ste.txt
-"$convert" data.txt image.bin
+"$convert" -o image.bin data.txt
 xxd image.bin > image.xxd
 xxd -r image.xxd > xxd-image.bin
 cmp image.bin xxd-image.bin
-VOREL_DECODER=simple "$convert" data.txt simple.bin
+VOREL_DECODER=simple "$convert" -o simple.bin data.txt
 cmp image.bin simple.bin
-VOREL_DECODER=portable "$convert" data.txt portable.bin
+VOREL_DECODER=portable "$convert" -o portable.bin data.txt
 cmp image.bin portable.bin
 rm -f xxd-image.bin simple.bin portable.bin
 # Into the page cache, and checked to be there: reading twice takes the same short time.
@@ -44,12 +44,12 @@ echo "== Timings (medians of $runs runs)"
 # and that is the disk's speed, not the converter's.
 hyperfine --style basic --runs "$runs" --warmup 2 --export-csv times.csv \
     -p true -n cat "cat data.txt > /dev/null" \
-    -p "rm -f out.bin" -n vorel-convert "'$convert' data.txt out.bin" \
-    -p true -n replacing "'$convert' data.txt replaced.bin" \
-    -p "rm -f out.bin" -n portable "VOREL_DECODER=portable '$convert' data.txt out.bin" \
-    -p "rm -f out.bin" -n simple "VOREL_DECODER=simple '$convert' data.txt out.bin" \
+    -p "rm -f out.bin" -n vorel-convert "'$convert' -o out.bin data.txt" \
+    -p true -n replacing "'$convert' -o replaced.bin data.txt" \
+    -p "rm -f out.bin" -n portable "VOREL_DECODER=portable '$convert' -o out.bin data.txt" \
+    -p "rm -f out.bin" -n simple "VOREL_DECODER=simple '$convert' -o out.bin data.txt" \
     -p "rm -f zeros.bin" -n zeros "dd if=/dev/zero of=zeros.bin bs=1M count=$size status=none" \
-    -p "rm -f ste.bin" -n ste-only "'$convert' ste.txt ste.bin" \
+    -p "rm -f ste.bin" -n ste-only "'$convert' -o ste.bin ste.txt" \
     -p "rm -f floor.bin" -n write-image \
     "dd if=/dev/zero of=floor.bin bs=1M count=$(($(stat -c %s image.bin) >> 20)) status=none"
 hyperfine --style basic --runs 3 --warmup 1 --export-csv times-xxd.csv \
@@ -84,11 +84,11 @@ echo "cat / (cat + writing an image-sized file)  $(floor median), CPU $(floor cp
 echo "== Peak memory (max RSS)"
 peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ { print $2 " KiB" }'; }
 echo "cat, $size MiB             $(peak cat data.txt)"
-echo "vorel-convert, $size MiB   $(peak "$convert" data.txt out.bin)"
-echo "portable path, $size MiB   $(VOREL_DECODER=portable peak "$convert" data.txt out.bin)"
+echo "vorel-convert, $size MiB   $(peak "$convert" -o out.bin data.txt)"
+echo "portable path, $size MiB   $(VOREL_DECODER=portable peak "$convert" -o out.bin data.txt)"
 if [ "$big" -gt 0 ]; then
     "$make_dump" data "$big" big.txt
-    echo "vorel-convert, $big MiB  $(peak "$convert" big.txt big.bin)"
+    echo "vorel-convert, $big MiB  $(peak "$convert" -o big.bin big.txt)"
     rm -f big.txt big.bin
 fi
 
@@ -98,7 +98,7 @@ if [ "$small" -gt 0 ] && command -v valgrind > /dev/null; then
     bytes=$(stat -c %s small.txt)
     for decoder in best portable simple; do
         VOREL_DECODER=$decoder valgrind --tool=callgrind --callgrind-out-file=callgrind.out \
-            "$convert" small.txt small.bin 2> callgrind.log
+            "$convert" -o small.bin small.txt 2> callgrind.log
         instructions=$(awk '/Collected :/ { print $4 }' callgrind.log)
         echo "$decoder $(awk -v i="$instructions" -v b="$bytes" 'BEGIN { printf "%.2f", i / b }')"
     done

@@ -51,6 +51,15 @@ public:
     virtual const std::string& path() const = 0;
 };
 
+// One file, whatever path reaches it: through a symbolic link, "..", or another hard link.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileIdentity& other) const {
+        return volume == other.volume && file == other.file;
+    }
+};
+
 // How errors and messages name the standard streams.
 inline constexpr char kStandardInputName[] = "(standard input)";
 inline constexpr char kStandardOutputName[] = "(standard output)";
@@ -62,6 +71,12 @@ public:
     virtual std::unique_ptr<InputFile> openRead(const std::string& path) = 0;
     virtual std::unique_ptr<InputFile> openStandardInput() = 0;
     virtual bool exists(const std::string& path) = 0;
+    // The file `path` names, links followed; nullopt when there is none, or where the system
+    // cannot tell (callers then compare the paths).
+    virtual std::optional<FileIdentity> identify(const std::string& path) {
+        (void)path;
+        return std::nullopt;
+    }
 
     // The target for the image of `input`. Fails as creating `target` for writing would, without
     // touching it: a read-only file gives "File access denied", and a target that is the open

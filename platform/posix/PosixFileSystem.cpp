@@ -1,5 +1,6 @@
 #include "platform/posix/PosixFileSystem.h"
 
+#include "platform/posix/Interruption.h"
 #include "platform/posix/PosixError.h"
 
 #include <cerrno>
@@ -89,6 +90,8 @@ public:
             if (put < 0) {
                 if (errno == EINTR)
                     continue;
+                if (errno == EPIPE && endOnBrokenPipe_)
+                    endByBrokenPipe();
                 throw posixError(errno, shownPath_);
             }
             bytes += put;
@@ -100,11 +103,13 @@ public:
             throw posixError(errno, shownPath_);
     }
     const std::string& path() const override { return path_; }
+    void endOnBrokenPipe() { endOnBrokenPipe_ = true; }
 
 private:
     Descriptor fd_;
     std::string path_;
     std::string shownPath_;
+    bool endOnBrokenPipe_ = false;
 };
 
 // A name no other run picks at the same moment: the target's name, hidden, with a suffix.
@@ -165,7 +170,9 @@ private:
 // Standard output, written straight to.
 class DirectTarget : public OutputTarget {
 public:
-    DirectTarget(int fd, std::string path) : file_(fd, path, path), path_(std::move(path)) {}
+    DirectTarget(int fd, std::string path) : file_(fd, path, path), path_(std::move(path)) {
+        file_.endOnBrokenPipe();
+    }
 
     OutputFile& file() override { return file_; }
     void commit() override {}
@@ -240,6 +247,14 @@ bool PosixFileSystem::exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
+std::optional<FileIdentity> PosixFileSystem::identify(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino)};
+}
+
 std::unique_ptr<OutputTarget> PosixFileSystem::openOutput(const std::string& target,
                                                           const InputFile& input) {
     checkReplaceable(target, input);
@@ -250,6 +265,11 @@ std::unique_ptr<OutputTarget> PosixFileSystem::openStandardOutput() {
     const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         throw posixError(errno, kStandardOutputName);
+    if (::isatty(fd) == 1) {
+        ::close(fd);
+        throw Error(code::kAccessDenied, "The image is not written to a terminal",
+                    kStandardOutputName);
+    }
     return std::make_unique<DirectTarget>(fd, kStandardOutputName);
 }
 

@@ -89,7 +89,7 @@ type_into() { # window, keys..., typed as a user does, through the focus
 # The image vorel-convert makes of the same dump is the one expected, kept out of the dialogs' view.
 mkdir "$work/program" "$work/reference"
 cp "$dump" "$work/program/board.txt"
-"$cli" "$work/program/board.txt" "$work/reference/board.bin" || exit 1
+"$cli" -o "$work/reference/board.bin" "$work/program/board.txt" || exit 1
 
 # A conversion: pick board.txt, accept the proposed board.bin, nothing else shown.
 start

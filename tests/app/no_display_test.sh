@@ -18,7 +18,7 @@ expect_no_display() { # name, environment settings...
     local last
     last=$(tail -n 1 "$work/err")
     if [ "$status" -ne 1 ] || [ -s "$work/out" ] ||
-        [[ "$last" != "vorel-converter: "*"use vorel-convert INPUT [OUTPUT]" ]]; then
+        [[ "$last" != "vorel-converter: "*"use vorel-convert [-o OUTPUT] INPUT" ]]; then
         echo "FAIL: $name: exit status $status, stderr:" >&2
         cat "$work/err" >&2
         failures=$((failures + 1))

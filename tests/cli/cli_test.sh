@@ -1,42 +1,106 @@
 #!/usr/bin/env bash
-# End-to-end runs of vorel-convert: each exit status, what it prints, and what it leaves behind.
+# vorel-convert end to end: every form of the command line with its exit status and what it
+# prints, the standard streams through real pipes and a pseudo-terminal, several inputs.
+#   cli_test.sh VOREL_CONVERT
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../support/check.sh"
-bin=$1
+bin=$(realpath "$1")
+here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+on_terminal=$here/on_terminal.py
+manual=$here/../../cli/vorel-convert.1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
-
 line='00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................'
 printf '%s\r\nSTE\r\n%s\r\n' "$line" "$line" > board.txt
-expected=$(printf '000102030405060708090a0b0c0d0e0f%0512d000102030405060708090a0b0c0d0e0f' 0)
-
-# Success: silent, exit 0, the image beside the input.
-"$bin" board.txt > out.log 2>&1
-check "success exits 0" test $? -eq 0
-check "success prints nothing" test ! -s out.log
-check "default output beside the input" test "$(xxd -p board.bin | tr -d '\n')" = "$expected"
-
-mkdir sub
-"$bin" board.txt sub/named.out
-check "explicit output" cmp -s board.bin sub/named.out
-
-# Failure: exit 1, one line naming the file, with the full stop.
-"$bin" absent.txt > out.log 2> err.log
-check "missing input exits 1" test $? -eq 1
-check "missing input message" test "$(cat err.log)" = "vorel-convert: absent.txt: File not found."
-check "missing input prints nothing on stdout" test ! -s out.log
-
+image=$(printf '000102030405060708090a0b0c0d0e0f%0512d000102030405060708090a0b0c0d0e0f' 0)
+printf '%s\n' "$line" > one.txt
 printf '%s\nzz\n' "$line" > bad.txt
-printf 'old' > bad.bin
-"$bin" bad.txt 2> err.log
-check "bad line exits 1" test $? -eq 1
-check "bad line message" test "$(cat err.log)" = "vorel-convert: bad.txt: Line 2: too short for 16 hex pairs."
-check "bad line keeps the old output" test "$(cat bad.bin)" = old
+mkdir sub
+cp board.txt -- -dash.txt
+usage='Usage: vorel-convert [OPTION]... INPUT...'
+try="Try 'vorel-convert --help'."
 
-"$bin" board.txt board.txt 2> err.log
-check "output = input message" test "$(cat err.log)" = "vorel-convert: board.txt: I/O error 32."
+hex() { xxd -p "$1" | tr -d '\n'; }
+is_image() { test "$(hex "$1")" = "$image"; }
+
+# row NAME STATUS STDERR ARG...: runs vorel-convert ARG... (stdin from board.txt, stdout into
+# out.bin) and checks its exit status and everything it wrote on stderr.
+row() {
+    local name=$1 status=$2 stderr=$3
+    shift 3
+    "$bin" "$@" < board.txt > out.bin 2> err.log
+    local got=$?
+    check "$name: exit status $got, not $status" test "$got" -eq "$status"
+    check "$name: stderr" test "$(cat err.log)" = "$stderr"
+    if [ "$(cat err.log)" != "$stderr" ]; then
+        echo "  got: $(cat err.log)" >&2
+    fi
+}
+
+# --- Conversions ---
+row "one input" 0 '' board.txt
+check "one input: image beside it" is_image board.bin
+check "one input: nothing on stdout" test ! -s out.bin
+row "-o FILE" 0 '' -o sub/a.out board.txt
+check "-o FILE: image" is_image sub/a.out
+row "-oFILE" 0 '' -osub/b.out board.txt
+check "-oFILE: image" is_image sub/b.out
+row "--output FILE" 0 '' --output sub/c.out board.txt
+check "--output FILE: image" is_image sub/c.out
+row "--output=FILE" 0 '' --output=sub/d.out board.txt
+check "--output=FILE: image" is_image sub/d.out
+row "-q" 0 '' -q -o sub/e.out board.txt
+check "-q: image" is_image sub/e.out
+row "-- ends the options" 0 '' -- -dash.txt
+check "-- ends the options: image" is_image ./-dash.bin
+row "INPUT - writes stdout" 0 '' -
+check "INPUT - writes stdout: image" is_image out.bin
+row "INPUT - with -o FILE" 0 '' -o sub/f.out -
+check "INPUT - with -o FILE: image" is_image sub/f.out
+check "INPUT - with -o FILE: nothing on stdout" test ! -s out.bin
+row "-o - writes stdout" 0 '' -o - board.txt
+check "-o - writes stdout: image" is_image out.bin
+
+# Real pipes on both sides, the image read back through one.
+got=$(cat board.txt | "$bin" - | xxd -p | tr -d '\n')
+check "pipe in, pipe out" test "$got" = "$image"
+
+# --- Several inputs ---
+cp board.txt a.txt
+cp one.txt b.txt
+cp b.txt b.before
+row "two inputs are two conversions" 0 '' a.txt b.txt
+check "two inputs: b.txt as it was" cmp -s b.txt b.before
+check "two inputs: a.bin" is_image a.bin
+check "two inputs: b.bin" test "$(hex b.bin)" = 000102030405060708090a0b0c0d0e0f
+
+rm -f a.bin b.bin bad.bin
+row "one bad input in the middle" 1 'vorel-convert: bad.txt: Line 2: too short for 16 hex pairs.' \
+    a.txt bad.txt b.txt
+check "bad in the middle: the one before converted" is_image a.bin
+check "bad in the middle: the one after converted" test -s b.bin
+check "bad in the middle: none for the bad one" test ! -e bad.bin
+
+rm -f a.bin
+cp one.txt a.dat
+row "a second image for the same output" 1 'vorel-convert: a.bin: Written earlier in this run; not replaced.' \
+    a.txt a.dat
+check "same output: the first image stays" is_image a.bin
+row "the same output through another path" 1 'vorel-convert: ./sub/../a.bin: Written earlier in this run; not replaced.' \
+    a.txt ./sub/../a.dat
+row "stdout written twice" 1 'vorel-convert: (standard output): Written earlier in this run; not replaced.' \
+    - -
+
+# --- Failures: exit 1, one line naming the file, with the full stop ---
+row "missing input" 1 'vorel-convert: absent.txt: File not found.' absent.txt
+printf 'old' > bad.bin
+row "bad line" 1 'vorel-convert: bad.txt: Line 2: too short for 16 hex pairs.' bad.txt
+check "bad line keeps the old output" test "$(cat bad.bin)" = old
+row "output = input" 1 'vorel-convert: board.txt: I/O error 32.' -o board.txt board.txt
+row "a name with control characters stays one line" 1 \
+    'vorel-convert: new\nline\033[31m.txt: File not found.' $'new\nline\e[31m.txt'
 
 # A file size limit in mid-conversion is a full disk; nothing is left behind.
 for _ in $(seq 5000); do printf '%s\n' "$line"; done > big.txt
@@ -47,22 +111,70 @@ check "file size limit message" test "$(cat err.log)" = "vorel-convert: big.bin:
 check "file size limit keeps the old output" test "$(cat big.bin)" = old
 check "no temporary file left" test -z "$(find . -name '.*.tmp')"
 
-# Usage: exit 2.
-"$bin" > out.log 2> err.log
-check "no argument exits 2" test $? -eq 2
-check "no argument prints usage" grep -q '^usage: vorel-convert' err.log
-"$bin" a b c 2> /dev/null
-check "three arguments exit 2" test $? -eq 2
-"$bin" --frobnicate board.txt 2> /dev/null
-check "unknown option exits 2" test $? -eq 2
+# --- Wrong command lines: exit 2, what is wrong, the usage and the hint ---
+usage_row() { # name, problem, arguments...
+    local name=$1 problem=$2
+    shift 2
+    row "$name" 2 "$(printf 'vorel-convert: %s\n%s\n%s' "$problem" "$usage" "$try")" "$@"
+}
+usage_row "no argument" "no INPUT given"
+usage_row "unknown short option" "unknown option '-x'" -x board.txt
+usage_row "unknown long option" "unknown option '--frobnicate'" --frobnicate board.txt
+usage_row "-o without FILE" "option '-o' needs a FILE" board.txt -o
+usage_row "a flag with a value" "option '--quiet' takes no value" --quiet=1 board.txt
+usage_row "-o with two inputs" "-o goes with a single INPUT, not 2" -o x.bin a.txt b.txt
+check "-o with two inputs converts nothing" test ! -e x.bin
+VOREL_DECODER=nonsense "$bin" board.txt 2> /dev/null
+check "a decoder that does not exist exits 2" test $? -eq 2
 
-check "--version" test "$("$bin" --version)" = "vorel-convert 2.01"
-"$bin" --help > out.log
-check "--help exits 0 with usage" grep -q '^usage: vorel-convert' out.log
+# --- Help and version ---
+for option in -h --help; do
+    row "$option" 0 '' "$option"
+    check "$option starts with the usage" test "$(head -n 1 out.bin)" = "$usage"
+done
+for option in -V --version; do
+    row "$option" 0 '' "$option"
+    check "$option" test "$(cat out.bin)" = "vorel-convert 2.01"
+done
+# The manual page describes every option the help lists (roff writes each - as \-).
+for option in $("$bin" --help | grep -oE -- '^ +(-[a-zA-Z], )?--[a-z]*' | grep -oE -- '-[-a-zA-Z]+'); do
+    check "the manual page has $option" grep -qF -- "${option//-/\\-}" "$manual"
+done
 
-cp board.txt -- -dash.txt
-"$bin" -- -dash.txt
-check "-- ends the options" cmp -s board.bin -- -dash.bin
+# --- A closed pipe: the program ends at once, silently, as SIGPIPE ends it ---
+for _ in $(seq 4000); do printf '%s\nSTE\n' "$line"; done > long.txt
+for disposition in default ignored; do
+    if [ $disposition = ignored ]; then
+        (trap "" PIPE; exec "$bin" -o - long.txt) 2> err.log | head -c 1 > /dev/null
+    else
+        "$bin" -o - long.txt 2> err.log | head -c 1 > /dev/null
+    fi
+    status=${PIPESTATUS[0]}
+    check "closed pipe, SIGPIPE $disposition: status $status is SIGPIPE's" test "$status" -eq 141
+    check "closed pipe, SIGPIPE $disposition: no message" test ! -s err.log
+done
+
+# --- A terminal: never the image, and the progress line on stderr ---
+status=$(python3 "$on_terminal" stdout tty.log -- "$bin" -o - board.txt 2> err.log)
+check "stdout a terminal: exit 1" test "$status" -eq 1
+check "stdout a terminal: message" test "$(cat err.log)" = \
+    "vorel-convert: (standard output): The image is not written to a terminal."
+check "stdout a terminal: nothing written there" test ! -s tty.log
+status=$(python3 "$on_terminal" stdout tty.log -- "$bin" - < board.txt 2> err.log)
+check "INPUT - on a terminal's stdout: exit 1" test "$status" -eq 1
+
+# A dump fed slowly through a pipe: the line shows up after a second, and is erased at the end.
+for _ in $(seq 65536); do printf '%s\n' "$line"; done > slow.txt
+status=$(python3 "$on_terminal" stderr tty.log --feed slow.txt --until /s -- "$bin" -o slow.bin -)
+check "progress: exit 0" test "$status" -eq 0
+check "progress: the image" test "$(stat -c %s slow.bin)" -eq 1048576
+check "progress: a line with the name and the speed" \
+    grep -qaE $'^\r\\(standard input\\): [0-9.]+ [KM]iB, [0-9.]+ [KM]iB/s' tty.log
+check "progress: the line erased at the end" grep -qaE $'\r +\r$' tty.log
+check "progress: one line, no newline" test "$(tr -cd '\n' < tty.log | wc -c)" -eq 0
+# Not a terminal: no line, however long the conversion.
+"$bin" -o slow2.bin - < slow.txt 2> err.log
+check "stderr a file: no progress" test ! -s err.log
 
 echo "cli: $passes passed, $failures failed"
 test "$failures" -eq 0

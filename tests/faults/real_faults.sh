@@ -64,12 +64,12 @@ printf '%s\r\nSTE\r\n%s\r\n' "$line" "$line" > board.txt
 # --- Paths the program cannot use ---
 
 mkdir folder.txt
-"$bin" folder.txt out.bin 2> err.log
+"$bin" -o out.bin folder.txt 2> err.log
 check "folder input exits 1" test $? -eq 1
 check "folder input message" test "$(cat err.log)" = "vorel-convert: folder.txt: File access denied."
 check "folder input creates nothing" test ! -e out.bin
 
-"$bin" board.txt missing/board.bin 2> err.log
+"$bin" -o missing/board.bin board.txt 2> err.log
 check "missing output folder exits 1" test $? -eq 1
 check "missing output folder message" \
     test "$(cat err.log)" = "vorel-convert: missing/board.bin: Invalid filename."
@@ -115,7 +115,7 @@ else
     as_bin=$bin
 fi
 if [ -n "$as_bin" ]; then
-    "${as_user[@]}" "$as_bin" board.txt locked/board.bin 2> err.log
+    "${as_user[@]}" "$as_bin" -o locked/board.bin board.txt 2> err.log
     check "unwritable folder exits 1" test $? -eq 1
     check "unwritable folder message" \
         test "$(cat err.log)" = "vorel-convert: locked/board.bin: File access denied."
@@ -131,14 +131,14 @@ chmod 755 locked
 mkdir frozen
 printf 'old' > frozen/board.bin
 if $is_root && chattr +i frozen/board.bin 2>/dev/null; then
-    "$bin" board.txt frozen/board.bin 2> err.log
+    "$bin" -o frozen/board.bin board.txt 2> err.log
     check "immutable target exits 1" test $? -eq 1
     check "immutable target message" \
         test "$(cat err.log)" = "vorel-convert: frozen/board.bin: File access denied."
     check "immutable target unchanged" test "$(cat frozen/board.bin)" = old
     chattr -i frozen/board.bin
     chattr +i frozen
-    "$bin" board.txt frozen/board.bin 2> err.log
+    "$bin" -o frozen/board.bin board.txt 2> err.log
     check "immutable folder exits 1" test $? -eq 1
     check "immutable folder message" \
         test "$(cat err.log)" = "vorel-convert: frozen/board.bin: File access denied."
@@ -160,15 +160,15 @@ if $can_unshare; then
         mount -t tmpfs -o size=256k tmpfs small || exit 99
         printf old > small/board.bin
         head -c 1M /dev/zero > small/filler 2> /dev/null
-        "$bin" board.txt small/board.bin 2> full.err
+        "$bin" -o small/board.bin board.txt 2> full.err
         echo $? > full.rc
         cat small/board.bin > full.after
         ls -A small > full.names
         rm small/filler
         if $have_time; then
-            /usr/bin/time -v -o huge.time "$bin" ste.txt small/board.bin 2> huge.err
+            /usr/bin/time -v -o huge.time "$bin" -o small/board.bin ste.txt 2> huge.err
         else
-            "$bin" ste.txt small/board.bin 2> huge.err
+            "$bin" -o small/board.bin ste.txt 2> huge.err
         fi
         echo $? > huge.rc
         cat small/board.bin > huge.after
@@ -201,7 +201,7 @@ fi
 printf '%s' "${line:0:47}" > longline.txt
 truncate -s 1G longline.txt
 printf '\nSTE' >> longline.txt
-timed longline.time "$bin" longline.txt longline.bin 2> err.log
+timed longline.time "$bin" -o longline.bin longline.txt 2> err.log
 check "1 GiB line converts" test $? -eq 0
 check "1 GiB line image" test "$(xxd -p longline.bin | tr -d '\n')" = \
     "000102030405060708090a0b0c0d0e0f$(printf '%0512d' 0)"
@@ -219,7 +219,7 @@ check_rss "NUL bytes: bounded memory" zeros.time
 rm -f zeros.txt
 
 cp "$bin" program.exe
-"$bin" program.exe program.bin 2> err.log
+"$bin" -o program.bin program.exe 2> err.log
 check "binary input exits 1" test $? -eq 1
 check "binary input message" grep -Eqx \
     'vorel-convert: program.exe: Line [0-9]+(: too short for 16 hex pairs|, column [0-9]+: not a hexadecimal digit)\.' \
@@ -231,16 +231,16 @@ check "no temporary file left by the hostile inputs" no_temporary_left .
 
 # 60000 x (16 + 256) bytes: a 16 MB image, long enough to be killed at any stage.
 for _ in $(seq 60000); do printf '%s\nSTE\n' "$line"; done > large.txt
-"$bin" large.txt new.bin # the second run, timed, finds the dump in the page cache like the others
+"$bin" -o new.bin large.txt # the second run, timed, finds the dump in the page cache like the others
 start=$(date +%s%N)
-"$bin" large.txt new.bin
+"$bin" -o new.bin large.txt
 elapsed_ms=$((($(date +%s%N) - start) / 1000000 + 1))
 kills=12
 stale=0
 became_new=0
 for i in $(seq $kills); do
     printf 'old' > large.bin
-    "$bin" large.txt large.bin &
+    "$bin" -o large.bin large.txt &
     pid=$!
     delay_ms=$((RANDOM % (elapsed_ms * 3 / 4 + 1)))
     sleep "$((delay_ms / 1000)).$(printf '%03d' $((delay_ms % 1000)))"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorel::cli {
+
+// vorel-convert [OPTION]... INPUT...
+struct CommandLine {
+    enum class Action { Convert, Help, Version };
+    Action action = Action::Convert;
+    std::vector<std::string> inputs; // "-" is the standard input
+    std::optional<std::string> output; // -o FILE; "-" is the standard output
+    bool quiet = false;
+};
+
+// A command line that asks for nothing the program can do; `message` says what is wrong.
+struct UsageError {
+    std::string message;
+};
+
+// Options in the usual GNU forms: -q, -o FILE, -oFILE, bundled short options (-qo FILE),
+// --output FILE, --output=FILE; "--" ends them, and "-" alone is an INPUT. -h/--help and
+// -V/--version take effect where they stand. Throws UsageError.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+extern const char kUsage[];
+extern const char kTryHelp[];
+extern const char kHelp[];
+
+} // namespace vorel::cli

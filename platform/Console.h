@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorel {
+
+// What a command-line frame needs of the system beyond files: its arguments, its two text streams,
+// whether they reach a person at a terminal, and the clean-up when the program is interrupted.
+class Console {
+public:
+    enum class Stream { Output, Error };
+
+    virtual ~Console() = default;
+
+    // The arguments after the program's name, as UTF-8. On POSIX the bytes of argv as they are; on
+    // Windows the UTF-16 command line, converted.
+    virtual std::vector<std::string> arguments(int argc, char** argv) = 0;
+    // Writes all of `text`, unbuffered; throws vorel::Error (naming the stream) when it cannot. A
+    // closed pipe on the output ends the program at once, silently, as a broken pipe does by default.
+    virtual void write(Stream stream, std::string_view text) = 0;
+    // Whether the stream is a terminal or console a person reads.
+    virtual bool isTerminal(Stream stream) = 0;
+
+    // From here on, an interruption (Ctrl+C, a request to terminate, a hang-up) removes the
+    // temporary file of the image being written and ends the program as the interruption would
+    // have. Where the system ends the program inside the interruption (POSIX signals), that is all;
+    // where it only tells the program (a console control handler on its own thread),
+    // interruptionRequested() turns true: the frame then stops the conversion, which discards the
+    // temporary file, and calls endInterrupted().
+    virtual void cleanUpOnInterruption() = 0;
+    virtual bool interruptionRequested() = 0;
+    [[noreturn]] virtual void endInterrupted() = 0;
+};
+
+// The console of the system the program runs on.
+std::unique_ptr<Console> makeNativeConsole();
+
+// How messages name the two text streams when writing them fails.
+inline constexpr char kStandardErrorName[] = "(standard error)";
+
+} // namespace vorel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <csignal>
+
+namespace vorel {
+
+// The temporary files that an interruption (SIGINT, SIGTERM, SIGHUP) removes before the program
+// ends. The file layer registers each temporary file by its folder's descriptor and its name while
+// it exists; the signal handler may call only async-signal-safe functions, so the registry is a
+// fixed table whose slots are published through lock-free atomics, and the handler does no more
+// than unlinkat() each registered name and raise the signal again.
+class InterruptionCleanup {
+public:
+    // Returns a slot for unregister(), or -1 when the table is full (the file is then left to the
+    // ordinary clean-up only).
+    static int registerTemporary(int folder, const char* name);
+    static void unregister(int slot);
+
+    // Installs the handlers. A signal the program was started with ignored (nohup, a background
+    // job) stays ignored.
+    static void install();
+};
+
+// Holds back SIGINT, SIGTERM and SIGHUP while it lives, so that a rename and the registry that
+// goes with it change together; a signal that came meanwhile is delivered at the end.
+class InterruptionsHeld {
+public:
+    InterruptionsHeld();
+    ~InterruptionsHeld();
+    InterruptionsHeld(const InterruptionsHeld&) = delete;
+    InterruptionsHeld& operator=(const InterruptionsHeld&) = delete;
+
+private:
+    sigset_t saved_;
+};
+
+// A closed pipe on standard output: the program ends at once, as SIGPIPE's default action ends
+// it, also when it was started with SIGPIPE ignored.
+[[noreturn]] void endByBrokenPipe();
+
+} // namespace vorel

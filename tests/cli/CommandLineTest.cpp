@@ -1,0 +1,83 @@
+#include "cli/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace vorel::cli {
+namespace {
+
+using Args = std::vector<std::string>;
+using Action = CommandLine::Action;
+
+TEST(CommandLine, ReadsEveryFormOfTheOptions) {
+    struct Row {
+        const char* name;
+        Args arguments;
+        Action action;
+        Args inputs;
+        std::optional<std::string> output;
+        bool quiet;
+    } rows[] = {
+        {"one input", {"a.txt"}, Action::Convert, {"a.txt"}, {}, false},
+        {"several inputs", {"a.txt", "b.txt"}, Action::Convert, {"a.txt", "b.txt"}, {}, false},
+        {"-o FILE", {"-o", "x.bin", "a.txt"}, Action::Convert, {"a.txt"}, "x.bin", false},
+        {"-oFILE", {"-ox.bin", "a.txt"}, Action::Convert, {"a.txt"}, "x.bin", false},
+        {"--output FILE", {"a.txt", "--output", "x.bin"}, Action::Convert, {"a.txt"}, "x.bin",
+         false},
+        {"--output=FILE", {"--output=x.bin", "a.txt"}, Action::Convert, {"a.txt"}, "x.bin", false},
+        {"--output= is an empty name", {"--output=", "a.txt"}, Action::Convert, {"a.txt"}, "",
+         false},
+        {"bundled -qo FILE", {"-qo", "x.bin", "a.txt"}, Action::Convert, {"a.txt"}, "x.bin", true},
+        {"-q", {"-q", "a.txt"}, Action::Convert, {"a.txt"}, {}, true},
+        {"--quiet", {"a.txt", "--quiet"}, Action::Convert, {"a.txt"}, {}, true},
+        {"- is an input", {"-"}, Action::Convert, {"-"}, {}, false},
+        {"-o - is the standard output", {"-o", "-", "a.txt"}, Action::Convert, {"a.txt"}, "-",
+         false},
+        {"-- ends the options", {"--", "-q", "--help"}, Action::Convert, {"-q", "--help"}, {},
+         false},
+        {"the last -o counts", {"-o", "x", "-o", "y", "a"}, Action::Convert, {"a"}, "y", false},
+        {"-h", {"-h"}, Action::Help, {}, {}, false},
+        {"--help before a wrong option", {"--help", "--frobnicate"}, Action::Help, {}, {}, false},
+        {"-V", {"a.txt", "-V"}, Action::Version, {"a.txt"}, {}, false},
+        {"--version", {"--version"}, Action::Version, {}, {}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CommandLine line = parseCommandLine(row.arguments);
+        EXPECT_EQ(line.action, row.action);
+        EXPECT_EQ(line.inputs, row.inputs);
+        EXPECT_EQ(line.output, row.output);
+        EXPECT_EQ(line.quiet, row.quiet);
+    }
+}
+
+TEST(CommandLine, SaysWhatIsWrongWithAWrongOne) {
+    struct Row {
+        Args arguments;
+        const char* problem;
+    } rows[] = {
+        {{}, "no INPUT given"},
+        {{"-q"}, "no INPUT given"},
+        {{"-x", "a.txt"}, "unknown option '-x'"},
+        {{"-qx", "a.txt"}, "unknown option '-x'"},
+        {{"--frobnicate", "a.txt"}, "unknown option '--frobnicate'"},
+        {{"--out=x", "a.txt"}, "unknown option '--out'"},
+        {{"--\x1b[31m", "a.txt"}, "unknown option '--\\033[31m'"},
+        {{"a.txt", "-o"}, "option '-o' needs a FILE"},
+        {{"a.txt", "--output"}, "option '--output' needs a FILE"},
+        {{"--quiet=yes", "a.txt"}, "option '--quiet' takes no value"},
+        {{"--help=me"}, "option '--help' takes no value"},
+        {{"-o", "x.bin", "a.txt", "b.txt"}, "-o goes with a single INPUT, not 2"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.problem);
+        try {
+            parseCommandLine(row.arguments);
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(error.message, row.problem);
+        }
+    }
+}
+
+} // namespace
+} // namespace vorel::cli

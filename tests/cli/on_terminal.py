@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Runs a command with one of its streams on a pseudo-terminal, as a person at a terminal sees it.
+
+  on_terminal.py stdout|stderr TRANSCRIPT [--feed FILE --until TEXT] -- COMMAND...
+
+The chosen stream goes to a new pseudo-terminal, whose output is saved in TRANSCRIPT; the others
+stay as they are. With --feed, the command's standard input is a pipe that gets FILE in small
+pieces, slowly, until TEXT shows up on the terminal (the command has answered); then the rest
+follows at once. Prints the command's exit status; a negative one is the signal that ended it.
+"""
+import os
+import pty
+import select
+import subprocess
+import sys
+
+
+def main():
+    args = sys.argv[1:]
+    stream, transcript = args[0], args[1]
+    args = args[2:]
+    feed = until = None
+    while args[0] != "--":
+        if args[0] == "--feed":
+            feed = args[1]
+        elif args[0] == "--until":
+            until = args[1].encode()
+        args = args[2:]
+    command = args[1:]
+
+    master, slave = pty.openpty()
+    redirect = {stream: slave}
+    stdin = subprocess.PIPE if feed else None
+    child = subprocess.Popen(command, stdin=stdin, **redirect)
+    os.close(slave)
+
+    seen = bytearray()
+
+    def read_terminal(timeout):
+        ready, _, _ = select.select([master], [], [], timeout)
+        if not ready:
+            return False
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:  # EIO: every writer closed its end
+            return False
+        seen.extend(chunk)
+        return bool(chunk)
+
+    if feed:
+        with open(feed, "rb") as f:
+            data = f.read()
+        piece = 16384
+        sent = 0
+        while until not in seen and sent + piece < len(data):
+            child.stdin.write(data[sent:sent + piece])
+            child.stdin.flush()
+            sent += piece
+            read_terminal(0.05)
+        child.stdin.write(data[sent:])
+        child.stdin.close()
+    status = child.wait()
+    while read_terminal(0):
+        pass
+    os.close(master)
+    with open(transcript, "wb") as f:
+        f.write(seen)
+    print(status)
+
+
+main()
