@@ -21,6 +21,9 @@ using namespace simd;
 
 constexpr Row32 kPairsFrom0 = join(makePairGather(0, 0, 0), makePairGather(1, 16, 0));
 constexpr Row32 kPairsFrom15 = join(makePairGather(0, 15, 16), makePairGather(1, 31, 32));
+// The separators likewise: 0-4 in the low half, 5-14 in the high one.
+constexpr Row32 kSeparatorsFrom0 = join(makeSeparatorGather(0, 0), makeSeparatorGather(16, 0));
+constexpr Row32 kSeparatorsFrom15 = join(makeSeparatorGather(15, 32), makeSeparatorGather(31, 32));
 
 VOREL_AVX2 __m256i load32(const void* from) {
     return _mm256_loadu_si256(static_cast<const __m256i*>(from));
@@ -34,17 +37,25 @@ struct Avx2Constants {
     VOREL_AVX2 Avx2Constants()
         : nibble(_mm256_set1_epi8(0x0F)), highClasses(broadcast(kHighClasses)),
           lowClasses(broadcast(kLowClasses)), letterAdds(broadcast(kLetterAdds)),
-          breaks(broadcast(kBreaks)), breakFold(_mm256_set1_epi8(kBreakFold)),
+          separatorHighClasses(broadcast(kSeparatorHighClasses)),
+          separatorLowClasses(broadcast(kSeparatorLowClasses)),
           weights(_mm256_set1_epi16(kDigitWeights)), pairsFrom0(load32(kPairsFrom0.data())),
-          pairsFrom15(load32(kPairsFrom15.data())), lf(_mm256_set1_epi8(kLf)),
+          pairsFrom15(load32(kPairsFrom15.data())),
+          separatorsFrom0(load32(kSeparatorsFrom0.data())),
+          separatorsFrom15(load32(kSeparatorsFrom15.data())), lf(_mm256_set1_epi8(kLf)),
           mark(_mm256_set1_epi8(kEndOfFile)) {}
-    __m256i nibble, highClasses, lowClasses, letterAdds, breaks, breakFold, weights, pairsFrom0,
-        pairsFrom15, lf, mark;
+    __m256i nibble, highClasses, lowClasses, letterAdds, separatorHighClasses, separatorLowClasses,
+        weights, pairsFrom0, pairsFrom15, separatorsFrom0, separatorsFrom15, lf, mark;
 };
 
-VOREL_AVX2 __m256i breaks(__m256i text, const Avx2Constants& k) {
-    const __m256i folded = _mm256_and_si256(text, k.breakFold);
-    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(k.breaks, folded), folded);
+// Non-zero bytes where a separator is a hex digit or ends or cuts the line.
+VOREL_AVX2 __m256i badSeparators(__m256i columns0, __m256i columns15, const Avx2Constants& k) {
+    const __m256i separators = _mm256_or_si256(_mm256_shuffle_epi8(columns0, k.separatorsFrom0),
+                                               _mm256_shuffle_epi8(columns15, k.separatorsFrom15));
+    const __m256i low = _mm256_and_si256(separators, k.nibble);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(separators, 4), k.nibble);
+    return _mm256_and_si256(_mm256_shuffle_epi8(k.separatorHighClasses, high),
+                            _mm256_shuffle_epi8(k.separatorLowClasses, low));
 }
 
 VOREL_AVX2 bool decodeDataLineAvx2(const char* text, unsigned char* out, const Avx2Constants& k) {
@@ -57,7 +68,7 @@ VOREL_AVX2 bool decodeDataLineAvx2(const char* text, unsigned char* out, const A
     const __m256i classes = _mm256_and_si256(_mm256_shuffle_epi8(k.highClasses, high),
                                              _mm256_shuffle_epi8(k.lowClasses, low));
     const __m256i bad = _mm256_or_si256(_mm256_cmpeq_epi8(classes, _mm256_setzero_si256()),
-                                        _mm256_or_si256(breaks(columns0, k), breaks(columns15, k)));
+                                        badSeparators(columns0, columns15, k));
     const __m256i values = _mm256_add_epi8(low, _mm256_shuffle_epi8(k.letterAdds, high));
     const __m256i words = _mm256_maddubs_epi16(values, k.weights);
     // Packing works in halves: pairs 0-7 land in the first quarter, 8-15 in the third.

@@ -11,8 +11,8 @@ namespace vorel::detail {
 //
 //  - a zero-block line: "STE", with no end-of-file mark before its LF; or
 //  - a data line whose first 47 characters hold neither LF, CR nor the end-of-file mark, whose
-//    32 pair characters are all hex digits, and with no end-of-file mark between column 47 and
-//    its LF;
+//    32 pair characters are all hex digits and whose 15 separators none, and with no end-of-file
+//    mark between column 47 and its LF;
 //
 // and whose LF lies within `size`. For such lines LineReader and decodeLine can give nothing but
 // the line's image, so the run may skip them. A decoder stops before the first line that is
@@ -20,6 +20,9 @@ namespace vorel::detail {
 // `text`), or whose image would not fit in `room`; it may also stop earlier, near the end of
 // `text`, where its wide reads would pass the end. The simple path then takes the next line, which
 // is how every error and every odd line gets the reference treatment.
+//
+// The text is the reader's: 8-bit, or narrowed from UTF-16 (TextInput.h). A text with CR line ends
+// is never handed to a block decoder, which knows only LF and CR LF.
 struct DecodedRun {
     std::size_t textSize; // whole lines, with their line ends
     std::size_t lines;

@@ -18,18 +18,24 @@ namespace {
     if (image.status == LineImage::Status::TooShort)
         message += ": too short for 16 hex pairs";
     else
-        message += ", column " + std::to_string(image.column) + ": not a hexadecimal digit";
+        message +=
+            ", column " + std::to_string(image.column) +
+            (image.status == LineImage::Status::SeparatorExpected ? ": separator expected"
+                                                                  : ": not a hexadecimal digit");
     throw Error::format(std::move(message));
 }
 
 } // namespace
 
 void convertDump(InputFile& input, BufferedWriter& output, DecoderPath path, Progress* progress) {
-    const detail::BlockDecoder decodeBlock = detail::blockDecoderFor(path);
     std::optional<ProgressInput> watched;
     if (progress)
         watched.emplace(input, *progress);
     LineReader reader(watched ? static_cast<InputFile&>(*watched) : input);
+    // The block decoders frame LF and CR LF line ends only: a text with CR line ends goes line by
+    // line.
+    const detail::BlockDecoder decodeBlock =
+        reader.form().crLineEnds ? nullptr : detail::blockDecoderFor(path);
     while (!reader.atEnd()) {
         if (decodeBlock) {
             // The common lines in one go, straight from the reader's block to the writer's.

@@ -16,13 +16,6 @@ bool isZeroBlock(const DumpLine& line) {
     return line.size >= 3 && std::memcmp(line.text, "STE", 3) == 0;
 }
 
-bool isBlank(const DumpLine& line) {
-    for (std::size_t i = 0; i < line.size; ++i)
-        if (line.text[i] != ' ' && line.text[i] != '\t')
-            return false;
-    return true;
-}
-
 } // namespace
 
 int hxdtoint(const char* pair) {
@@ -38,19 +31,19 @@ LineImage decodeLine(const DumpLine& line, unsigned char* out) {
         std::memset(out, 0, kZeroBlockSize);
         return {LineImage::Status::Ok, kZeroBlockSize, 0};
     }
-    if (line.size < kDataLineColumns) {
-        if (isBlank(line))
-            return {LineImage::Status::Ok, 0, 0};
+    if (line.blank)
+        return {LineImage::Status::Ok, 0, 0};
+    if (line.size < kDataLineColumns)
         return {LineImage::Status::TooShort, 0, 0};
-    }
     for (std::size_t i = 0; i < kDataLineSize; ++i) {
         const char* pair = line.text + 3 * i;
-        const int value = hxdtoint(pair);
-        if (value < 0) {
-            const std::size_t column = 3 * i + (digitValue(pair[0]) < 0 ? 1 : 2);
-            return {LineImage::Status::NotHexDigit, 0, column};
-        }
-        out[i] = static_cast<unsigned char>(value);
+        if (digitValue(pair[0]) < 0)
+            return {LineImage::Status::NotHexDigit, 0, 3 * i + 1};
+        if (digitValue(pair[1]) < 0)
+            return {LineImage::Status::NotHexDigit, 0, 3 * i + 2};
+        if (i + 1 < kDataLineSize && digitValue(pair[2]) >= 0)
+            return {LineImage::Status::SeparatorExpected, 0, 3 * i + 3};
+        out[i] = static_cast<unsigned char>(hxdtoint(pair));
     }
     return {LineImage::Status::Ok, kDataLineSize, 0};
 }

@@ -1,19 +1,28 @@
 #include "conversion/LineReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vorel {
 
+namespace {
+
+bool allBlank(const char* text, std::size_t size) {
+    return std::all_of(text, text + size, isBlankCharacter);
+}
+
+} // namespace
+
 LineReader::LineReader(InputFile& file, std::size_t bufferSize)
-    : file_(file), buffer_(new char[bufferSize]), capacity_(bufferSize) {}
+    : text_(file), buffer_(new char[bufferSize]), capacity_(bufferSize) {}
 
 bool LineReader::fill() {
-    if (fileDone_)
+    if (textDone_)
         return false;
     pos_ = 0;
-    end_ = file_.read(buffer_.get(), capacity_);
+    end_ = text_.read(buffer_.get(), capacity_);
     if (end_ == 0)
-        fileDone_ = true;
+        textDone_ = true;
     return end_ != 0;
 }
 
@@ -22,6 +31,30 @@ bool LineReader::nextByte(char& c) {
         return false;
     c = buffer_[pos_++];
     return true;
+}
+
+bool LineReader::nextIs(char c) {
+    if (pos_ == end_ && !fill())
+        return false;
+    return buffer_[pos_] == c;
+}
+
+LineReader::Step LineReader::frame(char c) {
+    switch (c) {
+    case kLf:
+        return Step::LineEnd;
+    case kCr:
+        if (nextIs(kLf)) {
+            ++pos_;
+            return Step::LineEnd;
+        }
+        return form().crLineEnds ? Step::LineEnd : Step::Dropped;
+    case kEndOfFile:
+        skipAfterMark();
+        return Step::LineEnd;
+    default:
+        return Step::Text;
+    }
 }
 
 bool LineReader::atEnd() {
@@ -47,81 +80,83 @@ DumpLine LineReader::readLine() {
     // among them, so the line is handed out where it stands.
     if (end_ - pos_ >= kDataLineColumns) {
         const char* text = buffer_.get() + pos_;
-        bool plain = true;
-        for (std::size_t i = 0; i < kDataLineColumns; ++i) {
-            const char c = text[i];
-            if (c == kLf || c == kCr || c == kEndOfFile) {
-                plain = false;
-                break;
-            }
-        }
-        if (plain) {
+        if (std::none_of(text, text + kDataLineColumns,
+                         [](char c) { return c == kLf || c == kCr || c == kEndOfFile; })) {
             pos_ += kDataLineColumns;
-            restPending_ = true;
-            return {text, kDataLineColumns, number};
+            return longLine(text, number);
         }
     }
 
     std::size_t size = 0;
     char c;
     while (nextByte(c)) {
-        if (c == kLf)
+        const Step step = frame(c);
+        if (step == Step::LineEnd)
             break;
-        if (c == kCr) {
-            if (pos_ == end_ && !fill())
-                break; // a CR as the last byte of the input is dropped
-            if (buffer_[pos_] == kLf) {
-                ++pos_;
-                break;
-            }
+        if (step == Step::Dropped)
             continue;
-        }
-        if (c == kEndOfFile) {
-            skipAfterMark();
-            break;
-        }
         kept_[size++] = c;
-        if (size == kDataLineColumns) {
-            restPending_ = true;
-            break;
-        }
+        if (size == kDataLineColumns)
+            return longLine(kept_, number);
     }
-    return {kept_, size, number};
+    return {kept_, size, number, allBlank(kept_, size)};
 }
 
-// Past column 47 nothing of a line matters but where it ends: CRs are dropped or belong to the
-// line end either way, so only LF and the end-of-file mark are looked for.
+// The first 47 characters of a line are read. The rest is skipped on the next call, unless they
+// are all blank: then the rest decides whether the line is blank, and is read now.
+DumpLine LineReader::longLine(const char* text, std::uint64_t number) {
+    if (!allBlank(text, kDataLineColumns)) {
+        restPending_ = true;
+        return {text, kDataLineColumns, number, false};
+    }
+    if (text != kept_)
+        std::memcpy(kept_, text, kDataLineColumns);
+    return {kept_, kDataLineColumns, number, skipBlankRest()};
+}
+
+// Skips the rest of the line; whether it held nothing but blanks.
+bool LineReader::skipBlankRest() {
+    char c;
+    while (nextByte(c)) {
+        const Step step = frame(c);
+        if (step == Step::LineEnd)
+            return true;
+        if (step == Step::Text && !isBlankCharacter(c)) {
+            skipRestOfLine();
+            return false;
+        }
+    }
+    return true;
+}
+
 void LineReader::skipRestOfLine() {
+    char c;
     for (;;) {
-        if (pos_ == end_ && !fill())
-            return;
-        const char* begin = buffer_.get() + pos_;
-        const std::size_t size = end_ - pos_;
-        const void* lf = std::memchr(begin, kLf, size);
-        const std::size_t lineSize = lf ? static_cast<const char*>(lf) - begin : size;
-        const void* mark = std::memchr(begin, kEndOfFile, lineSize);
-        if (mark) {
-            pos_ += static_cast<const char*>(mark) - begin + 1;
-            skipAfterMark();
-            return;
+        // With LF line ends only an LF or a mark can end the line here: a CR is dropped or part
+        // of a CR LF. The run of other characters is passed over a block at a time.
+        if (!form().crLineEnds) {
+            const char* begin = buffer_.get() + pos_;
+            std::size_t size = end_ - pos_;
+            if (const void* lf = std::memchr(begin, kLf, size))
+                size = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
+            if (const void* mark = std::memchr(begin, kEndOfFile, size))
+                size = static_cast<std::size_t>(static_cast<const char*>(mark) - begin);
+            pos_ += size;
         }
-        pos_ += lineSize;
-        if (lf) {
-            ++pos_;
+        if (!nextByte(c) || frame(c) == Step::LineEnd)
             return;
-        }
     }
 }
 
 void LineReader::skipAfterMark() {
     char c;
     while (nextByte(c)) {
-        if (c == kLf)
-            return;
         if (c == kEndOfFile) {
             inputEnded_ = true;
             return;
         }
+        if ((c == kLf || c == kCr) && frame(c) == Step::LineEnd)
+            return;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/TextInput.h"
 #include "platform/FileSystem.h"
 
 #include <cstddef>
@@ -11,41 +12,51 @@ namespace vorel {
 // Only this much of a line is ever looked at: sixteen pairs with their separators.
 inline constexpr std::size_t kDataLineColumns = 47;
 
+// Spaces and tabs: a line of nothing else, however long, is blank.
+inline bool isBlankCharacter(char c) {
+    return c == ' ' || c == '\t';
+}
+
 // One line as the reader yields it: at most its first 47 characters, after framing.
 struct DumpLine {
     const char* text;     // valid until the next call on the reader
     std::size_t size;     // min(length of the line, 47)
     std::uint64_t number; // from 1
+    bool blank;           // the whole line holds nothing but blanks
 };
 
-// Cuts the dump text into lines, reading the file in large blocks and keeping at most 47
-// characters of a line, however long it is.
+// Cuts the dump text (its characters as TextInput hands them on) into lines, reading it in large
+// blocks and keeping at most 47 characters of a line, however long it is.
 //
-//  - A line ends at LF; a CR directly before that LF belongs to the line end.
-//  - A CR not directly followed by LF is dropped: the line goes on after it.
-//  - The last line needs no LF; an LF that is the last byte opens no further line.
+//  - A line ends at LF. CR LF is one line end.
+//  - A CR not directly followed by LF ends the line in a text with CR line ends (TextForm); in any
+//    other text it is dropped, and the line goes on after it.
+//  - The last line needs no line end; a line end as the last character opens no further line.
 //  - The end-of-file mark 0x1A where a line would begin ends the input. Inside a line it ends the
-//    line's text; the bytes after it are skipped up to and including the next LF, unless a second
-//    mark comes first, which ends the input.
+//    line's text; the characters after it are skipped up to and including the next line end,
+//    unless a second mark comes first, which ends the input.
 class LineReader {
 public:
     // Small enough that a block is still in the processor's cache when it is decoded: reading
     // 256 KiB at a time costs less than 1 MiB, and the calls stay few.
     static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 18;
 
+    // Reads the start of the file, which settles the text's form.
     explicit LineReader(InputFile& file, std::size_t bufferSize = kDefaultBufferSize);
 
-    // True when no byte is left, or the next line would begin with the end-of-file mark.
+    const TextForm& form() const { return text_.form(); }
+
+    // True when no character is left, or the next line would begin with the end-of-file mark.
     bool atEnd();
     // The next line; call only when atEnd() said false.
     DumpLine readLine();
 
-    // For a caller that frames the common lines itself (see BlockDecoder.h): the bytes read ahead
-    // from the start of the next line, valid until the next call on the reader. Call only when
-    // atEnd() said false.
+    // For a caller that frames the common lines itself (see BlockDecoder.h): the characters read
+    // ahead from the start of the next line, valid until the next call on the reader. Call only
+    // when atEnd() said false.
     const char* readAhead() const { return buffer_.get() + pos_; }
     std::size_t readAheadSize() const { return end_ - pos_; }
-    // Moves past the first `size` bytes of the read-ahead, which hold `lines` whole lines.
+    // Moves past the first `size` characters of the read-ahead, which hold `lines` whole lines.
     void skipLines(std::size_t size, std::uint64_t lines) {
         pos_ += size;
         lineNumber_ += lines;
@@ -56,17 +67,24 @@ private:
     static constexpr char kCr = 0x0D;
     static constexpr char kEndOfFile = 0x1A;
 
+    // What a character just read does to its line.
+    enum class Step { Text, Dropped, LineEnd };
+    Step frame(char c);
+
     bool fill();
     bool nextByte(char& c);
+    bool nextIs(char c);
+    DumpLine longLine(const char* text, std::uint64_t number);
+    bool skipBlankRest();
     void skipRestOfLine();
     void skipAfterMark();
 
-    InputFile& file_;
+    TextInput text_;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
-    bool fileDone_ = false;
+    bool textDone_ = false;
     bool inputEnded_ = false;
     // The previous line was yielded from its first 47 characters; the rest is still to be skipped.
     bool restPending_ = false;

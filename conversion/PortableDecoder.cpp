@@ -22,13 +22,17 @@ constexpr char kEndOfFile = 0x1A;
 constexpr std::uint64_t kOnes = 0x0101010101010101;
 constexpr std::uint64_t kHighs = 0x8080808080808080;
 
-// -1 for the bytes that end or cut a line where a separator stands.
-constexpr std::array<signed char, 256> makeBreaks() {
-    std::array<signed char, 256> breaks{};
-    breaks[kLf] = breaks[kCr] = breaks[kEndOfFile] = -1;
-    return breaks;
+// -1 for the bytes that may not stand between two pairs: hex digits, and the bytes that end or cut
+// a line.
+constexpr std::array<signed char, 256> makeSeparatorFaults() {
+    std::array<signed char, 256> faults{};
+    for (std::size_t c = 0; c < faults.size(); ++c)
+        if (kDigitValues[c] >= 0)
+            faults[c] = -1;
+    faults[kLf] = faults[kCr] = faults[kEndOfFile] = -1;
+    return faults;
 }
-constexpr std::array<signed char, 256> kBreaks = makeBreaks();
+constexpr std::array<signed char, 256> kSeparatorFaults = makeSeparatorFaults();
 
 // The value of every two-character pair, or -1, indexed by the pair's two bytes as one 16-bit
 // load gives them (so whatever the byte order). 128 KiB, of which a dump touches the few hundred
@@ -68,30 +72,57 @@ bool hasControl(std::uint64_t word) {
     return ((word - kOnes * 0x20) & ~word & kHighs) != 0;
 }
 
-// Whether a separator ends or cuts the line. Hex digits are no control characters: a line with
-// none among its 47 columns needs no look at each separator.
-bool separatorBreaks(const char* text) {
-    if (!(hasControl(load64(text)) || hasControl(load64(text + 8)) ||
-          hasControl(load64(text + 16)) || hasControl(load64(text + 24)) ||
-          hasControl(load64(text + 32)) || hasControl(load64(text + 39))))
+// The separators of a line as six words hold them: the words at columns 1, 9, 17, 25, 33 and 40,
+// each masked to its separator bytes, and what those bytes are when every separator is a space.
+struct SeparatorWords {
+    std::uint64_t masks[6];
+    std::uint64_t spaces[6];
+};
+constexpr std::size_t kWordColumns[6] = {0, 8, 16, 24, 32, 39};
+
+SeparatorWords makeSeparatorWords() {
+    SeparatorWords words{};
+    for (std::size_t w = 0; w < 6; ++w) {
+        unsigned char mask[8] = {};
+        unsigned char spaces[8] = {};
+        for (std::size_t b = 0; b < 8; ++b)
+            if ((kWordColumns[w] + b) % 3 == 2) {
+                mask[b] = 0xFF;
+                spaces[b] = ' ';
+            }
+        std::memcpy(&words.masks[w], mask, 8);
+        std::memcpy(&words.spaces[w], spaces, 8);
+    }
+    return words;
+}
+
+// Whether a separator is a hex digit or ends or cuts the line. Most dumps separate their pairs
+// with spaces: six words tell that, and the separators are looked up one by one only when they
+// do not.
+bool separatorsFail(const char* text, const SeparatorWords& words) {
+    std::uint64_t other = 0;
+    for (std::size_t w = 0; w < 6; ++w)
+        other |= (load64(text + kWordColumns[w]) & words.masks[w]) ^ words.spaces[w];
+    if (other == 0)
         return false;
     int bad = 0;
     for (std::size_t i = 2; i < kDataLineColumns; i += 3)
-        bad |= kBreaks[static_cast<unsigned char>(text[i])];
+        bad |= kSeparatorFaults[static_cast<unsigned char>(text[i])];
     return bad < 0;
 }
 
 // Writes the 16 bytes of the data line at `text`; false when a pair holds something other than
-// hex digits or a separator ends or cuts the line. The pairs' checks are gathered, not branched
-// on: lines that fail are rare.
-bool decodePairs(const char* text, const std::int16_t* values, unsigned char* out) {
+// hex digits or a separator is not one. The pairs' checks are gathered, not branched on: lines
+// that fail are rare.
+bool decodePairs(const char* text, const std::int16_t* values, const SeparatorWords& separators,
+                 unsigned char* out) {
     int bad = 0;
     for (std::size_t i = 0; i < kDataLineSize; ++i) {
         const int value = values[load16(text + 3 * i)];
         bad |= value;
         out[i] = static_cast<unsigned char>(value);
     }
-    return bad >= 0 && !separatorBreaks(text);
+    return bad >= 0 && !separatorsFail(text, separators);
 }
 
 // The high bit of each byte of `word` that is zero (exact: no byte after a zero one is marked).
@@ -168,6 +199,7 @@ private:
 DecodedRun decodePortable(const char* text, std::size_t size, unsigned char* out,
                           std::size_t room) {
     const std::int16_t* const values = pairValues();
+    static const SeparatorWords separators = makeSeparatorWords();
     const char* const end = text + size;
     const char* line = text;
     unsigned char* image = out;
@@ -183,7 +215,7 @@ DecodedRun decodePortable(const char* text, std::size_t size, unsigned char* out
             std::memset(image, 0, kZeroBlockSize);
             image += kZeroBlockSize;
         } else {
-            if (!decodePairs(line, values, image))
+            if (!decodePairs(line, values, separators, image))
                 break;
             lf = guess.lineEnd(line, end);
             if (!lf)

@@ -32,11 +32,11 @@ constexpr Row16 kHighClasses = {0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 constexpr Row16 kLowClasses = {1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0};
 // What a hex digit adds to its low nibble: 9 for a letter ('A' is 0x41, 1 + 9 = 10).
 constexpr Row16 kLetterAdds = {0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-// The bytes that end or cut a line (LF, CR, the end-of-file mark) are those that, with bit 4
-// cleared, equal what their low nibble looks up here. 0x1D is one too, which only sends its line
-// to the simple path. Bytes from 0x80 look up 0, which they never equal.
-constexpr Row16 kBreaks = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0x0A, -1, -1, 0x0D, -1, -1};
-constexpr char kBreakFold = ~0x10;
+// A separator must be no hex digit and no byte that ends or cuts a line (LF, CR, the end-of-file
+// mark): its classes, looked up as above, share no bit. Bit 0 and 1 as above, bit 2 for LF and CR
+// (high nibble 0, low A or D), bit 3 for the mark (high 1, low A).
+constexpr Row16 kSeparatorHighClasses = {4, 8, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr Row16 kSeparatorLowClasses = {1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 12, 0, 0, 4, 0, 0};
 
 // Weights that make one 16-bit sum of each pair of digits: 16 * high + low.
 constexpr short kDigitWeights = 0x0110;
@@ -49,6 +49,18 @@ constexpr Row16 makePairGather(std::size_t half, std::size_t from, std::size_t s
     for (std::size_t k = 0; k < 16; ++k) {
         const std::size_t column = 3 * (8 * half + k / 2) + k % 2;
         const bool here = column >= from && column < from + 16 && column >= skipBelow;
+        gather[k] = here ? static_cast<signed char>(column - from) : -1;
+    }
+    return gather;
+}
+// A shuffle that gathers the 15 separators side by side, separator k (in column 3k + 3) in byte k,
+// from the 16 columns starting at `from`; -1 takes a zero, which is a good separator. Columns below
+// `skipBelow` are left to another shuffle.
+constexpr Row16 makeSeparatorGather(std::size_t from, std::size_t skipBelow) {
+    Row16 gather{};
+    for (std::size_t k = 0; k < 16; ++k) {
+        const std::size_t column = 3 * k + 2;
+        const bool here = k < 15 && column >= from && column < from + 16 && column >= skipBelow;
         gather[k] = here ? static_cast<signed char>(column - from) : -1;
     }
     return gather;

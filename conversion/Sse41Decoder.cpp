@@ -26,19 +26,27 @@ constexpr Row16 kPairs0From0 = makePairGather(0, 0, 0);
 constexpr Row16 kPairs0From16 = makePairGather(0, 16, 0);
 constexpr Row16 kPairs8From16 = makePairGather(1, 16, 0);
 constexpr Row16 kPairs8From32 = makePairGather(1, 32, 0);
+constexpr Row16 kSeparatorsFrom0 = makeSeparatorGather(0, 0);
+constexpr Row16 kSeparatorsFrom16 = makeSeparatorGather(16, 0);
+constexpr Row16 kSeparatorsFrom32 = makeSeparatorGather(32, 0);
 
 // The constants of the loop, loaded once.
 struct Sse41Constants {
     VOREL_SSE41 Sse41Constants()
         : nibble(_mm_set1_epi8(0x0F)), highClasses(load16(kHighClasses.data())),
           lowClasses(load16(kLowClasses.data())), letterAdds(load16(kLetterAdds.data())),
-          breaks(load16(kBreaks.data())), breakFold(_mm_set1_epi8(kBreakFold)),
+          separatorHighClasses(load16(kSeparatorHighClasses.data())),
+          separatorLowClasses(load16(kSeparatorLowClasses.data())),
           weights(_mm_set1_epi16(kDigitWeights)), pairs0From0(load16(kPairs0From0.data())),
           pairs0From16(load16(kPairs0From16.data())), pairs8From16(load16(kPairs8From16.data())),
-          pairs8From32(load16(kPairs8From32.data())), lf(_mm_set1_epi8(kLf)),
+          pairs8From32(load16(kPairs8From32.data())),
+          separatorsFrom0(load16(kSeparatorsFrom0.data())),
+          separatorsFrom16(load16(kSeparatorsFrom16.data())),
+          separatorsFrom32(load16(kSeparatorsFrom32.data())), lf(_mm_set1_epi8(kLf)),
           mark(_mm_set1_epi8(kEndOfFile)) {}
-    __m128i nibble, highClasses, lowClasses, letterAdds, breaks, breakFold, weights, pairs0From0,
-        pairs0From16, pairs8From16, pairs8From32, lf, mark;
+    __m128i nibble, highClasses, lowClasses, letterAdds, separatorHighClasses, separatorLowClasses,
+        weights, pairs0From0, pairs0From16, pairs8From16, pairs8From32, separatorsFrom0,
+        separatorsFrom16, separatorsFrom32, lf, mark;
 };
 
 // The values of 16 pair characters; `bad` collects those that are no hex digit.
@@ -51,9 +59,17 @@ VOREL_SSE41 __m128i digitValues(__m128i pairs, const Sse41Constants& k, __m128i&
     return _mm_add_epi8(low, _mm_shuffle_epi8(k.letterAdds, high));
 }
 
-VOREL_SSE41 __m128i breaks(__m128i text, const Sse41Constants& k) {
-    const __m128i folded = _mm_and_si128(text, k.breakFold);
-    return _mm_cmpeq_epi8(_mm_shuffle_epi8(k.breaks, folded), folded);
+// Non-zero bytes where a separator is a hex digit or ends or cuts the line.
+VOREL_SSE41 __m128i badSeparators(__m128i columns0, __m128i columns16, __m128i columns32,
+                                  const Sse41Constants& k) {
+    const __m128i separators =
+        _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(columns0, k.separatorsFrom0),
+                                  _mm_shuffle_epi8(columns16, k.separatorsFrom16)),
+                     _mm_shuffle_epi8(columns32, k.separatorsFrom32));
+    const __m128i low = _mm_and_si128(separators, k.nibble);
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(separators, 4), k.nibble);
+    return _mm_and_si128(_mm_shuffle_epi8(k.separatorHighClasses, high),
+                         _mm_shuffle_epi8(k.separatorLowClasses, low));
 }
 
 // Writes the 16 bytes of the data line at `text`; false when the line is not a common one.
@@ -62,8 +78,7 @@ VOREL_SSE41 bool decodeDataLineSse41(const char* text, unsigned char* out,
     const __m128i columns0 = load16(text);
     const __m128i columns16 = load16(text + 16);
     const __m128i columns32 = load16(text + 32);
-    __m128i bad =
-        _mm_or_si128(_mm_or_si128(breaks(columns0, k), breaks(columns16, k)), breaks(columns32, k));
+    __m128i bad = badSeparators(columns0, columns16, columns32, k);
     const __m128i pairs0 = _mm_or_si128(_mm_shuffle_epi8(columns0, k.pairs0From0),
                                         _mm_shuffle_epi8(columns16, k.pairs0From16));
     const __m128i pairs8 = _mm_or_si128(_mm_shuffle_epi8(columns16, k.pairs8From16),

@@ -5,6 +5,7 @@
 #include "conversion/DumpConverter.h"
 #include "conversion/LineDecoder.h"
 #include "conversion/LineReader.h"
+#include "conversion/TextInput.h"
 #include "fuzz/ReferenceDecoder.h"
 #include "platform/BufferedWriter.h"
 #include "platform/Error.h"
@@ -64,11 +65,12 @@ std::string compareBytes(const std::string& bytes, bool failed, const ReferenceI
 std::string compareDecoding(std::string_view text, std::size_t chunk, std::size_t bufferSize,
                             DecoderPath path, std::size_t writerCapacity,
                             const ReferenceImage& expected) {
-    const detail::BlockDecoder decodeBlock = detail::blockDecoderFor(path);
     test::MemoryInput input{std::string(text), chunk};
     test::MemoryOutput output;
     BufferedWriter writer(output, writerCapacity);
     LineReader reader(input, bufferSize);
+    const detail::BlockDecoder decodeBlock =
+        reader.form().crLineEnds ? nullptr : detail::blockDecoderFor(path);
     ReferenceImage got;
     while (!reader.atEnd()) {
         if (decodeBlock) {
@@ -91,11 +93,18 @@ std::string compareDecoding(std::string_view text, std::size_t chunk, std::size_
             writer.commit(image.size);
             continue;
         }
-        got.error = image.status == LineImage::Status::TooShort
-                        ? ReferenceImage::Error::TooShort
-                        : ReferenceImage::Error::NotHexDigit;
+        switch (image.status) {
+        case LineImage::Status::TooShort:
+            got.error = ReferenceImage::Error::TooShort;
+            break;
+        case LineImage::Status::SeparatorExpected:
+            got.error = ReferenceImage::Error::SeparatorExpected;
+            break;
+        default:
+            got.error = ReferenceImage::Error::NotHexDigit;
+        }
         got.line = line.number;
-        got.column = got.error == ReferenceImage::Error::NotHexDigit ? image.column : 0;
+        got.column = got.error == ReferenceImage::Error::TooShort ? 0 : image.column;
         break;
     }
     writer.flush();
@@ -124,8 +133,21 @@ std::string compareConverter(std::string_view text, std::size_t chunk,
     return compareBytes(output.bytes, !error.empty(), expected);
 }
 
+// The reader's characters: the reference's, a unit above 0xFF (or a lone last byte) as
+// kWideCharacter.
+std::string asRead(const Line& line) {
+    std::string text;
+    for (const Character c : line)
+        text += c <= 0xFF ? static_cast<char>(c) : kWideCharacter;
+    return text;
+}
+
+bool isBlank(const Line& line) {
+    return line.find_first_not_of(U" \t") == Line::npos;
+}
+
 std::string compareFraming(std::string_view text, std::size_t chunk, std::size_t bufferSize) {
-    const std::vector<std::string> expected = referenceLines(text);
+    const std::vector<Line> expected = referenceLines(text);
     test::MemoryInput input{std::string(text), chunk};
     LineReader reader(input, bufferSize);
     std::size_t count = 0;
@@ -133,12 +155,15 @@ std::string compareFraming(std::string_view text, std::size_t chunk, std::size_t
         const DumpLine line = reader.readLine();
         if (count == expected.size())
             return "a line more than the reference's " + std::to_string(count);
-        const std::string_view kept = std::string_view(expected[count]).substr(0, kDataLineColumns);
+        const std::string kept = asRead(expected[count].substr(0, kDataLineColumns));
+        const bool blank = isBlank(expected[count]);
         ++count;
-        if (line.number != count || std::string_view(line.text, line.size) != kept)
+        if (line.number != count || std::string_view(line.text, line.size) != kept ||
+            line.blank != blank)
             return "line " + std::to_string(line.number) + " '" +
-                   printable(std::string_view(line.text, line.size)) + "', the reference's line " +
-                   std::to_string(count) + " is '" + printable(kept) + "'";
+                   printable(std::string_view(line.text, line.size)) +
+                   (line.blank ? "' (blank)" : "'") + ", the reference's line " +
+                   std::to_string(count) + " is '" + printable(kept) + (blank ? "' (blank)" : "'");
     }
     if (count != expected.size())
         return std::to_string(count) + " lines, the reference has " +

@@ -5,6 +5,7 @@
 #include "conversion/DumpConverter.h"
 #include "platform/Error.h"
 #include "tests/support/MemoryFiles.h"
+#include "tests/support/TextForms.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,22 @@ TEST(DecoderPaths, AgreeOnEveryByteAtEveryColumn) {
     }
 }
 
+// A hex digit where a separator stands is an error the fast paths must leave to the simple one: the
+// digits at the edges of their ranges in every separator column, every digit in the last one.
+TEST(DecoderPaths, AgreeOnHexDigitsAsSeparators) {
+    for (std::size_t column = 3; column <= 45; column += 3) {
+        const std::string digits = column == 45 ? "0123456789ABCDEFabcdef" : "09AFaf";
+        for (char digit : digits) {
+            SCOPED_TRACE(std::string("column ") + std::to_string(column) + ", " + digit);
+            std::string line = kLine + kTail;
+            line[column - 1] = digit;
+            expectSameAsSimplePath(surrounded(line));
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
 TEST(DecoderPaths, AgreeOnOddLines) {
     const std::string k47 = kLine;
     const std::vector<std::pair<const char*, std::string>> rows = {
@@ -138,12 +155,40 @@ TEST(DecoderPaths, AgreeOnOddLines) {
         {"STE with two marks", "STE \x1A\x1A\n" + k47},
         {"small-letter ste", "ste" + k47.substr(3)},
         {"CR before the LF of STE", "STE\r\r\n"},
+        {"ST and another letter", "STA" + k47.substr(3)},
+        {"blank line of 50 spaces", std::string(50, ' ')},
+        {"blank line far past the reach of a read", std::string(300, '\t')},
+        {"47 blanks, then text", std::string(47, ' ') + "  x"},
+        {"pairs without separators", "000102030405060708090a0b0c0d0e0f101112131415161718191a1b"},
+        {"separators that are letters", "00g01G02z03Z04x05X06-07:08.09_0A|0B/0C\\0D~0E!0F"},
+        {"UTF-8 mark", "\xEF\xBB\xBF" + k47},
+        {"UTF-16 mark", "\xFF\xFE" + k47},
     };
     for (const auto& [name, middle] : rows) {
         SCOPED_TRACE(name);
         expectSameAsSimplePath(surrounded(middle));
         expectSameAsSimplePath(middle);
         expectSameAsSimplePath(surrounded(middle) + middle);
+    }
+}
+
+// The same texts in every form a file may have: the fast paths see them after the UTF-8 mark or
+// narrowed from UTF-16, or not at all with CR line ends.
+TEST(DecoderPaths, AgreeOnEveryForm) {
+    const std::string middles[] = {kLine + kTail, kLine.substr(0, 20) + "G" + kLine.substr(21),
+                                   kLine.substr(0, 44) + "0" + kLine.substr(45), ""};
+    for (const std::string& middle : middles) {
+        const std::string text = surrounded(middle);
+        const std::string forms[] = {
+            "\xEF\xBB\xBF" + text, test::utf16(text, test::ByteOrder::Little),
+            test::utf16(text, test::ByteOrder::Big), test::withCrLineEnds(text),
+            test::utf16(u"\u0141" + test::widened(text) + u"\u4E2D", test::ByteOrder::Little)};
+        for (const std::string& form : forms) {
+            SCOPED_TRACE(testing::PrintToString(form.substr(0, 8)) + ", middle " + middle);
+            expectSameAsSimplePath(form);
+            if (HasFatalFailure())
+                return;
+        }
     }
 }
 
@@ -178,7 +223,7 @@ std::string randomText(std::mt19937& random) {
         return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
     };
     static const char* const kEnds[] = {"\n", "\r\n", "\r\n", "\r", "\x1A\n", "\r\r\n"};
-    static const char kOdd[] = {'\r', '\x1A', 'x', ' ', '\n'};
+    static const char kOdd[] = {'\r', '\x1A', 'x', ' ', '\n', '5', 'e', '\t'};
     std::string text;
     const std::size_t lines = 1 + pick(40);
     for (std::size_t i = 0; i < lines; ++i) {
@@ -188,7 +233,7 @@ std::string randomText(std::mt19937& random) {
             line = "STE" + std::string(pick(60), '.');
             break;
         case 1:
-            line = std::string(pick(4), ' ');
+            line = std::string(pick(4) == 0 ? pick(100) : pick(4), ' ');
             break;
         case 2:
             line = kLine.substr(0, pick(47));
@@ -202,7 +247,16 @@ std::string randomText(std::mt19937& random) {
     }
     if (pick(3) == 0)
         text.pop_back();
-    return text;
+    switch (pick(8)) {
+    case 0:
+        return "\xEF\xBB\xBF" + text;
+    case 1:
+        return test::utf16(text, pick(2) == 0 ? test::ByteOrder::Little : test::ByteOrder::Big);
+    case 2:
+        return test::withCrLineEnds(text);
+    default:
+        return text;
+    }
 }
 
 TEST(DecoderPaths, AgreeOnRandomTexts) {

@@ -3,6 +3,7 @@
 #include "conversion/LineDecoder.h"
 #include "platform/Error.h"
 #include "tests/support/MemoryFiles.h"
+#include "tests/support/TextForms.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,13 @@ std::string image(const std::string& hex) {
     return bytes;
 }
 
+std::string repeated(const std::string& text, std::size_t count) {
+    std::string all;
+    for (std::size_t i = 0; i < count; ++i)
+        all += text;
+    return all;
+}
+
 const std::string kCounting = "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F";
 const std::string kCountingImage = image("000102030405060708090A0B0C0D0E0F");
 const std::string kZeroBlock(256, '\0');
@@ -39,26 +47,52 @@ std::vector<DecodingCase> decodingCases() {
     return {
         {"pairs separated by spaces", kCounting + "\n", kCountingImage, ""},
         {"any separator", "00-01:02.03Z04\t05 06 07 08 09 0A 0B 0C 0D 0E 0F", kCountingImage, ""},
-        {"text after column 47 is ignored", kCounting + "  ................\r\n", kCountingImage, ""},
+        {"text after column 47 is ignored", kCounting + "  ................\r\n", kCountingImage,
+         ""},
         {"high values", "7F A0 FF 80 00 00 00 00 00 00 00 00 00 00 00 01",
          image("7FA0FF80000000000000000000000001"), ""},
         {"small letters count like capitals", "ff fe 0a Bc dE 00 00 00 00 00 00 00 00 00 00 00",
          image("FFFE0ABCDE0000000000000000000000"), ""},
-        {"pairs without separators are read at fixed columns",
-         "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF",
-         image("0134679ACDF0235689BCEF124578ABDE"), ""},
+        {"letters that are no hex digits as separators",
+         "00g01G02z03Z04x05X06-07:08.09_0A|0B/0C\\0D~0E!0F", kCountingImage, ""},
+        {"pairs without separators", "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF", "",
+         "Line 1, column 3: separator expected"},
+        {"xxd -p text", "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d\n", "",
+         "Line 1, column 3: separator expected"},
+        {"hex digit in column 45", kCounting.substr(0, 44) + "A" + kCounting.substr(45), "",
+         "Line 1, column 45: separator expected"},
+        {"columns checked left to right: bad pair before bad separator",
+         "0G0" + kCounting.substr(3), "", "Line 1, column 2: not a hexadecimal digit"},
+        {"columns checked left to right: bad separator before bad pair",
+         "00 01 02003 0G" + kCounting.substr(14), "", "Line 1, column 9: separator expected"},
+        {"separator checked only on lines of 47 characters", "0001020304", "",
+         "Line 1: too short for 16 hex pairs"},
         {"STE alone is a zero block", "STE", kZeroBlock, ""},
         {"a line beginning with STE is a zero block", "STEP 12 ZZ\r\n" + kCounting,
          kZeroBlock + kCountingImage, ""},
+        // Guards against taking any line that begins with ST for a zero block.
+        {"ST and another letter begin a data line", "STA" + kCounting.substr(3), "",
+         "Line 1, column 1: not a hexadecimal digit"},
         {"lines in order", kCounting + "\nSTE\n" + kCounting + "\n",
          kCountingImage + kZeroBlock + kCountingImage, ""},
         {"CR LF and LF give the same image", kCounting + "\r\n" + kCounting + "\n" + kCounting,
          kCountingImage + kCountingImage + kCountingImage, ""},
-        {"lone CR shifts the pairs after it", "0\r0 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F",
-         kCountingImage, ""},
+        {"lone CR in an LF file shifts the pairs after it",
+         "0\r0 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n", kCountingImage, ""},
         {"mark at a line start ends the conversion", "STE\n\x1A" + kCounting, kZeroBlock, ""},
         {"empty input gives an empty image", "", "", ""},
         {"blank lines give no bytes", "\n  \t \r\nSTE\n\n", kZeroBlock, ""},
+        {"a blank line of 50 spaces gives no bytes",
+         kCounting + "\n" + std::string(50, ' ') + "\n" + kCounting,
+         kCountingImage + kCountingImage, ""},
+        {"a long blank line cut by a mark gives no bytes",
+         std::string(60, '\t') +
+             "\x1A"
+             "junk\n" +
+             kCounting,
+         kCountingImage, ""},
+        {"47 blanks and more are a data line", std::string(47, ' ') + "  x", "",
+         "Line 1, column 1: not a hexadecimal digit"},
         {"small-letter ste is a data line", "ste\n", "", "Line 1: too short for 16 hex pairs"},
         {"STE after a space is a data line", " STE 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E",
          "", "Line 1, column 1: not a hexadecimal digit"},
@@ -76,8 +110,84 @@ std::vector<DecodingCase> decodingCases() {
          "Line 2: too short for 16 hex pairs"},
         {"mark inside the pairs cuts the line short", "00 01\x1A" + kCounting.substr(5), "",
          "Line 1: too short for 16 hex pairs"},
-        {"binary input", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16), "",
+        {"UTF-8 mark at the start is skipped", "\xEF\xBB\xBF" + kCounting + "\nSTE",
+         kCountingImage + kZeroBlock, ""},
+        {"UTF-8 mark at the start of an STE line",
+         "\xEF\xBB\xBF"
+         "STE",
+         kZeroBlock, ""},
+        {"UTF-8 mark alone", "\xEF\xBB\xBF", "", ""},
+        {"UTF-8 mark not at the start is text", kCounting + "\n\xEF\xBB\xBF" + kCounting, "",
+         "Line 2, column 1: not a hexadecimal digit"},
+        {"UTF-8 mark past column 47 is ignored", kCounting + " \xEF\xBB\xBF", kCountingImage, ""},
+        {"UTF-16 little-endian, a non-Latin character past column 47",
+         test::utf16(test::widened(kCounting) + u"  \u03A9\u00E9\u4E2D\r\nSTE\r\n",
+                     test::ByteOrder::Little),
+         kCountingImage + kZeroBlock, ""},
+        {"UTF-16 big-endian, a non-Latin character past column 47",
+         test::utf16(test::widened(kCounting) + u"  \u03A9\u00E9\u4E2D\nSTE", test::ByteOrder::Big),
+         kCountingImage + kZeroBlock, ""},
+        // U+0141 and U+4130 have a hex digit in one of their bytes.
+        {"UTF-16 little-endian, a non-Latin character in a pair column",
+         test::utf16(u"STE\n00 01 02 \u0141" + test::widened(kCounting.substr(10)),
+                     test::ByteOrder::Little),
+         kZeroBlock, "Line 2, column 10: not a hexadecimal digit"},
+        {"UTF-16 big-endian, a non-Latin character in a pair column",
+         test::utf16(u"00 01 02 0\u4130" + test::widened(kCounting.substr(11)),
+                     test::ByteOrder::Big),
+         "", "Line 1, column 11: not a hexadecimal digit"},
+        {"UTF-16, a non-Latin character as a separator",
+         test::utf16(u"00\u304101" + test::widened(kCounting.substr(5)), test::ByteOrder::Little),
+         kCountingImage, ""},
+        {"UTF-16 mark not at the start is text",
+         test::utf16(u"\uFEFF" + test::widened(kCounting), test::ByteOrder::Little), "",
+         "Line 1, column 1: not a hexadecimal digit"},
+        {"UTF-16 with CR line ends", test::utf16("STE\r" + kCounting + "\r", test::ByteOrder::Big),
+         kZeroBlock + kCountingImage, ""},
+        {"UTF-16 with a lone last byte",
+         test::utf16(kCounting + "\n", test::ByteOrder::Little) + "0", kCountingImage,
+         "Line 2: too short for 16 hex pairs"},
+        {"CR line ends, an STE line first", "STE\r" + kCounting + "\r" + kCounting + "\r",
+         kZeroBlock + kCountingImage + kCountingImage, ""},
+        {"CR line ends, a mark in mid-line skips to the next CR",
+         kCounting +
+             "\rSTE\x1A"
+             "00 junk\r" +
+             kCounting,
+         kCountingImage + kZeroBlock + kCountingImage, ""},
+        {"CR line ends, a short line", kCounting + "\r00 01 02\r" + kCounting, kCountingImage,
+         "Line 2: too short for 16 hex pairs"},
+        {"CR line ends, CR LF and a later LF end one line each",
+         "STE\r" + repeated(kCounting + "\r", 1366) + "\r\n" + kCounting + "\n" + kCounting,
+         kZeroBlock + repeated(kCountingImage, 1368), ""},
+        {"CR line ends, a blank line of any length", kCounting + "\r" + std::string(60, ' ') + "\r",
+         kCountingImage, ""},
+        {"an LF file holding a lone CR keeps it dropped",
+         kCounting + "\n0\r0 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n",
+         kCountingImage + kCountingImage, ""},
+        // A lone CR, then the first LF as the last character of the window and just past it.
+        {"an LF at the end of the window makes LF line ends",
+         "0\r0" + std::string(65532, ' ') + "\n" + kCounting, "",
+         "Line 1, column 4: not a hexadecimal digit"},
+        {"an LF just past the window leaves CR line ends",
+         "0\r0" + std::string(65533, ' ') + "\n" + kCounting, "",
          "Line 1: too short for 16 hex pairs"},
+        {"an LF file whose first line outruns the window with a lone CR has CR line ends",
+         kCounting + "\r" + std::string(65536, '.') + "\n" + kCounting, kCountingImage,
+         "Line 2, column 1: not a hexadecimal digit"},
+        {"the window counts characters after the UTF-8 mark",
+         "\xEF\xBB\xBF"
+         "0\r0" +
+             std::string(65532, ' ') + "\n" + kCounting,
+         "", "Line 1, column 4: not a hexadecimal digit"},
+        {"the window counts UTF-16 units",
+         test::utf16("0\r0" + std::string(65532, ' ') + "\n" + kCounting, test::ByteOrder::Big), "",
+         "Line 1, column 4: not a hexadecimal digit"},
+        {"binary input",
+         std::string("\x7F"
+                     "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
+                     16),
+         "", "Line 1: too short for 16 hex pairs"},
         {"NUL bytes", std::string(100, '\0'), "", "Line 1, column 1: not a hexadecimal digit"},
     };
 }
@@ -106,9 +216,23 @@ TEST(Hxdtoint, GivesThePairValueOrMinusOne) {
     struct Row {
         const char* pair;
         int value;
-    } rows[] = {{"00", 0},  {"7F", 0x7F}, {"A0", 0xA0}, {"FF", 0xFF}, {"ff", 0xFF}, {"0a", 0x0A},
-                {"  ", -1}, {"0G", -1},   {"G0", -1},   {"0g", -1},  {"/0", -1},  {"0:", -1},
-                {"@0", -1}, {"0`", -1},   {"\xC1" "0", -1}};
+    } rows[] = {{"00", 0},
+                {"7F", 0x7F},
+                {"A0", 0xA0},
+                {"FF", 0xFF},
+                {"ff", 0xFF},
+                {"0a", 0x0A},
+                {"  ", -1},
+                {"0G", -1},
+                {"G0", -1},
+                {"0g", -1},
+                {"/0", -1},
+                {"0:", -1},
+                {"@0", -1},
+                {"0`", -1},
+                {"\xC1"
+                 "0",
+                 -1}};
     for (const Row& row : rows)
         EXPECT_EQ(hxdtoint(row.pair), row.value) << row.pair;
 }

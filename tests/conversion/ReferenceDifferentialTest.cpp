@@ -1,7 +1,9 @@
 // The converter against the fuzzer's reference decoder, on the fuzzing corpus, on every input the
-// fuzzer ever found at fault, and on a few thousand inputs built from the format's tokens.
+// fuzzer ever found at fault, and on a few thousand inputs built from the format's tokens in every
+// form a text may have.
 
 #include "fuzz/DumpDifferential.h"
+#include "tests/support/TextForms.h"
 
 #include <gtest/gtest.h>
 
@@ -66,13 +68,35 @@ TEST(ReferenceDifferential, AgreesOnInputsOfFormatTokens) {
                                              "G",
                                              "a0 ",
                                              pairs.substr(0, 46),
-                                             std::string(1, '\0')};
+                                             std::string(1, '\0'),
+                                             "000102030405060708090A0B0C0D0E0F10111213141516",
+                                             "00-01",
+                                             std::string(50, ' '),
+                                             "STA",
+                                             "\xEF\xBB\xBF",
+                                             "\xFF\xFE",
+                                             "\xFE\xFF",
+                                             "\x01\x41"};
     std::mt19937 random(20240611u); // a fixed start: the same inputs on every run
     for (int round = 0; round < 3000; ++round) {
         std::string input(1, static_cast<char>(random() & 0xFF));
         const int count = static_cast<int>(random() % 24);
+        std::string text;
         for (int i = 0; i < count; ++i)
-            input += tokens[random() % tokens.size()];
+            text += tokens[random() % tokens.size()];
+        // Now and then the same text as UTF-16, or with CR line ends.
+        switch (round % 8) {
+        case 1:
+            text = test::utf16(text, test::ByteOrder::Little);
+            break;
+        case 2:
+            text = test::utf16(text, test::ByteOrder::Big);
+            break;
+        case 3:
+            text = test::withCrLineEnds(text);
+            break;
+        }
+        input += text;
         const std::string found = difference(input);
         ASSERT_EQ(found, "") << "round " << round;
     }
