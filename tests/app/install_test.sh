@@ -30,6 +30,10 @@ check "the 32 x 32 icon has at most 16 colours" \
     test "$(identify -format '%k' "$icons/32x32/apps/vorel-converter.png" 2>/dev/null)" -le 16
 check "the scalable icon is in the theme" \
     grep -q '<svg' "$icons/scalable/apps/vorel-converter.svg"
+# The metainfo: valid, and tied to the installed desktop entry (validate-tree looks it up).
+metainfo=$prefix/share/metainfo/invalid.vorel_converter.converter.metainfo.xml
+check "the metainfo is installed" test -f "$metainfo"
+check "the metainfo is valid and names the entry" appstreamcli validate-tree --no-net "$prefix"
 
 [ "$failures" -eq 0 ] && echo "install: all passed"
 [ "$failures" -eq 0 ]
