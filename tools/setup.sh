@@ -2,18 +2,21 @@
 # Installs the Debian packages a job needs, and only those that are missing.
 #   tools/setup.sh run    what building and starting the programs needs
 #   tools/setup.sh test   what building and running every test needs
+#   tools/setup.sh package   what building and checking the packages needs (tools/package.sh)
 set -eu
 
 run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev librsvg2-bin xxd)
-test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev hyperfine time
-  xvfb xauth xdotool x11-utils x11-apps imagemagick desktop-file-utils
-  g++-mingw-w64-x86-64 googletest wine wine64
+package_packages=("${run_packages[@]}" g++-mingw-w64-x86-64 imagemagick dpkg-dev fakeroot zip unzip
+  lintian appstream mmdebstrap wine wine64 xvfb xauth xdotool)
+test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev hyperfine time
+  x11-utils x11-apps desktop-file-utils googletest
   clang libfuzzer-14-dev libclang-rt-14-dev util-linux e2fsprogs)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: tools/setup.sh run|test" >&2; exit 2 ;;
+  package) wanted=("${package_packages[@]}") ;;
+  *) echo "usage: tools/setup.sh run|test|package" >&2; exit 2 ;;
 esac
 
 missing=()
