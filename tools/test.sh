@@ -14,6 +14,9 @@ ctest --test-dir build/native --output-on-failure -j "$jobs"
 # The Windows build, cross-compiled with mingw-w64 and tested under Wine.
 tools/test-windows.sh
 
+# The packages people install: the .deb checked in a throwaway Debian 12 root, the zip under Wine.
+tools/package.sh --check
+
 # The benchmarks build and their comparison script runs (no speed is checked).
 tools/test-bench.sh
 
@@ -21,4 +24,4 @@ tools/test-bench.sh
 tools/test-hardening.sh
 
 # Reached only when every stage above passed (set -e stops at the first failure).
-echo "stages: 4 passed, 0 failed"
+echo "stages: 5 passed, 0 failed"
