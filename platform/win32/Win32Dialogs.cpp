@@ -1,7 +1,9 @@
-// TOpenDialog, TSaveDialog and the error box on Win32: the common file dialogs and MessageBoxA.
+// TOpenDialog, TSaveDialog and the error box on Win32: the common file dialogs and MessageBoxW.
+// The wide functions: the 8-bit ones hand back a name outside the code page as a lookalike.
 
 #include "platform/Error.h"
 #include "platform/Forms.h"
+#include "platform/win32/WideText.h"
 
 #include <cstdio>
 #include <vector>
@@ -17,37 +19,40 @@ namespace {
 
 // "Name|pattern|Name|pattern" as the dialogs take it: each part ended by a NUL, and the list by a
 // second NUL.
-std::string filterList(const std::string& filter) {
-    std::string list = filter;
-    for (char& c : list)
-        if (c == '|')
-            c = '\0';
-    list += '\0';
-    list += '\0';
+std::wstring filterList(const std::string& filter) {
+    std::wstring list = toUtf16(filter);
+    for (wchar_t& c : list)
+        if (c == L'|')
+            c = L'\0';
+    list += L'\0';
+    list += L'\0';
     return list;
 }
 
-const char* orNull(const std::string& text) {
+const wchar_t* orNull(const std::wstring& text) {
     return text.empty() ? nullptr : text.c_str();
 }
 
-using ShowDialog = BOOL(WINAPI*)(OPENFILENAMEA*);
+using ShowDialog = BOOL(WINAPI*)(OPENFILENAMEW*);
 
 bool execute(FileDialogSettings& settings, ShowDialog show) {
-    const std::string filter = filterList(settings.Filter);
+    const std::wstring filter = filterList(settings.Filter);
+    const std::wstring initialDir = toUtf16(settings.InitialDir);
+    const std::wstring title = toUtf16(settings.Title);
+    const std::wstring defaultExt = toUtf16(settings.DefaultExt);
     // Room for the longest path the system can hand back.
-    std::vector<char> file(32768, '\0');
-    settings.FileName.copy(file.data(), file.size() - 1);
+    std::vector<wchar_t> file(32768, L'\0');
+    toUtf16(settings.FileName).copy(file.data(), file.size() - 1);
 
-    OPENFILENAMEA dialog = {};
+    OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof dialog;
     dialog.lpstrFilter = filter.c_str();
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
-    dialog.lpstrInitialDir = orNull(settings.InitialDir);
-    dialog.lpstrTitle = orNull(settings.Title);
-    dialog.lpstrDefExt = orNull(settings.DefaultExt);
+    dialog.lpstrInitialDir = orNull(initialDir);
+    dialog.lpstrTitle = orNull(title);
+    dialog.lpstrDefExt = orNull(defaultExt);
     // No OFN_FILEMUSTEXIST and no OFN_OVERWRITEPROMPT: a missing input is reported when the run
     // opens it, and an existing output is replaced without a question.
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
@@ -62,22 +67,24 @@ bool execute(FileDialogSettings& settings, ShowDialog show) {
                       static_cast<unsigned long>(failure));
         throw Error(static_cast<int>(failure), message);
     }
-    settings.FileName = file.data();
+    // A name with an unpaired surrogate, which NTFS allows, fails here as "Invalid filename".
+    settings.FileName = toUtf8(file.data());
     return true;
 }
 
 } // namespace
 
 bool TOpenDialog::Execute() {
-    return execute(*this, ::GetOpenFileNameA);
+    return execute(*this, ::GetOpenFileNameW);
 }
 
 bool TSaveDialog::Execute() {
-    return execute(*this, ::GetSaveFileNameA);
+    return execute(*this, ::GetSaveFileNameW);
 }
 
 void showErrorBox(const std::string& caption, const std::string& text) {
-    ::MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_ICONERROR | MB_OK);
+    ::MessageBoxW(nullptr, toUtf16ForDisplay(text).c_str(), toUtf16ForDisplay(caption).c_str(),
+                  MB_ICONERROR | MB_OK);
 }
 
 } // namespace vorel

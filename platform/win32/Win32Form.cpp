@@ -3,6 +3,7 @@
 
 #include "platform/Error.h"
 #include "platform/Forms.h"
+#include "platform/win32/WideText.h"
 
 #include <utility>
 #include <windows.h>
@@ -17,7 +18,7 @@ struct Creation {
     HWND window = nullptr;
     HFONT font = nullptr;
     // What OnCreate threw: an exception must not unwind through the system's code that called the
-    // window procedure, so it waits here until CreateWindowExA has returned.
+    // window procedure, so it waits here until CreateWindowExW has returned.
     std::exception_ptr pending;
 };
 
@@ -25,9 +26,9 @@ struct Creation {
 void createFont(Creation& creation) {
     const FormDescription& description = creation.form->description();
     creation.font =
-        ::CreateFontA(-description.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+        ::CreateFontW(-description.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                      FIXED_PITCH | FF_MODERN, description.fontName.c_str());
+                      FIXED_PITCH | FF_MODERN, toUtf16ForDisplay(description.fontName).c_str());
 }
 
 void raiseOnCreate(Creation& creation) {
@@ -40,42 +41,60 @@ void raiseOnCreate(Creation& creation) {
 }
 
 HINSTANCE thisModule() {
-    return ::GetModuleHandleA(nullptr);
+    return ::GetModuleHandleW(nullptr);
+}
+
+// The program's icon (the resource MAINICON) at the size the system asks for, or none in a
+// program without it, such as a test.
+HICON programIcon(int sizeMetric) {
+    const int size = ::GetSystemMetrics(sizeMetric);
+    return static_cast<HICON>(
+        ::LoadImageW(thisModule(), L"MAINICON", IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}
+
+// The hidden window carries the program's icon, so that the taskbar shows it rather than a
+// generic one while the dialogs are open.
+void setIcons(HWND window) {
+    ::SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(programIcon(SM_CXICON)));
+    ::SendMessageW(window, WM_SETICON, ICON_SMALL,
+                   reinterpret_cast<LPARAM>(programIcon(SM_CXSMICON)));
 }
 
 LRESULT CALLBACK formProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        const auto* creation = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        ::SetWindowLongPtrA(window, GWLP_USERDATA,
+        const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA,
                             reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
     } else if (message == WM_CREATE) {
-        auto* creation = reinterpret_cast<Creation*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+        auto* creation = reinterpret_cast<Creation*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
         if (creation) {
             creation->window = window;
+            setIcons(window);
             createFont(*creation);
             raiseOnCreate(*creation);
         }
         return 0; // the creation completes whatever OnCreate did
     } else if (message == WM_GETFONT) {
-        auto* creation = reinterpret_cast<Creation*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+        auto* creation = reinterpret_cast<Creation*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
         return creation ? reinterpret_cast<LRESULT>(creation->font) : 0;
     }
-    return ::DefWindowProcA(window, message, wParam, lParam);
+    return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
 // One window class a form class name, registered on first use.
-void registerClass(const std::string& className) {
-    WNDCLASSEXA windowClass = {};
-    if (::GetClassInfoExA(thisModule(), className.c_str(), &windowClass))
+void registerClass(const std::wstring& className) {
+    WNDCLASSEXW windowClass = {};
+    if (::GetClassInfoExW(thisModule(), className.c_str(), &windowClass))
         return;
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = formProcedure;
     windowClass.hInstance = thisModule();
-    windowClass.hIcon = ::LoadIconA(thisModule(), "MAINICON");
-    windowClass.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.hIcon = programIcon(SM_CXICON);
+    windowClass.hIconSm = programIcon(SM_CXSMICON);
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = className.c_str();
-    if (!::RegisterClassExA(&windowClass))
+    if (!::RegisterClassExW(&windowClass))
         throw Error::ioError(static_cast<int>(::GetLastError()));
 }
 
@@ -95,7 +114,8 @@ TForm::~TForm() {
 
 void TForm::create() {
     native_->form = this;
-    registerClass(description_.className);
+    const std::wstring className = toUtf16(description_.className);
+    registerClass(className);
 
     // The outer size that gives the stored client area, placed in the middle of the desktop.
     constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
@@ -111,8 +131,8 @@ void TForm::create() {
     }
 
     // Without WS_VISIBLE: the window is built and never shown.
-    const HWND window = ::CreateWindowExA(
-        0, description_.className.c_str(), description_.caption.c_str(), kStyle, left, top, width,
+    const HWND window = ::CreateWindowExW(
+        0, className.c_str(), toUtf16(description_.caption).c_str(), kStyle, left, top, width,
         height, nullptr, nullptr, thisModule(), static_cast<Creation*>(native_.get()));
     const DWORD error = ::GetLastError();
     native_->window = window;

@@ -1,46 +1,73 @@
-// The version record of the built vorel-converter.exe, read back as Explorer reads it.
+// The resources of both built programs, read back as Windows reads them: the version record, the
+// icon, and the application manifest, including what it does when a process starts with it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 #include <windows.h>
 
+#include <shlwapi.h>
+
 namespace {
 
-class VersionResourceTest : public ::testing::Test {
+struct Program {
+    const wchar_t* path;
+    std::wstring fileName;
+};
+
+const Program kPrograms[] = {
+    {L"" VOREL_CONVERTER_EXE, L"vorel-converter.exe"},
+    {L"" VOREL_CONVERT_EXE, L"vorel-convert.exe"},
+};
+
+class ProgramResources : public ::testing::TestWithParam<Program> {
 protected:
     void SetUp() override {
         DWORD ignored = 0;
-        const DWORD size = ::GetFileVersionInfoSizeA(VOREL_CONVERTER_EXE, &ignored);
-        ASSERT_NE(size, 0u) << "no version record in " << VOREL_CONVERTER_EXE << ", error "
-                            << ::GetLastError();
+        const DWORD size = ::GetFileVersionInfoSizeW(GetParam().path, &ignored);
+        ASSERT_NE(size, 0u) << "no version record, error " << ::GetLastError();
         record.resize(size);
-        ASSERT_TRUE(::GetFileVersionInfoA(VOREL_CONVERTER_EXE, 0, size, record.data()));
+        ASSERT_TRUE(::GetFileVersionInfoW(GetParam().path, 0, size, record.data()));
+        program = ::LoadLibraryExW(GetParam().path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(program, nullptr);
+    }
+    void TearDown() override {
+        if (program)
+            ::FreeLibrary(program);
     }
 
     // The value at `subBlock`, or nullptr with its size 0 when there is none.
-    const void* value(const std::string& subBlock, UINT& size) {
+    const void* value(const std::wstring& subBlock, UINT& size) {
         void* found = nullptr;
         size = 0;
-        if (!::VerQueryValueA(record.data(), subBlock.c_str(), &found, &size))
+        if (!::VerQueryValueW(record.data(), subBlock.c_str(), &found, &size))
             return nullptr;
         return found;
     }
-    std::string text(const std::string& name) {
+    std::wstring text(const std::wstring& name) {
         UINT size = 0;
-        const void* found = value("\\StringFileInfo\\041904E3\\" + name, size);
-        return found ? std::string(static_cast<const char*>(found)) : "(none)";
+        const void* found = value(L"\\StringFileInfo\\041904E3\\" + name, size);
+        return found ? std::wstring(static_cast<const wchar_t*>(found)) : L"(none)";
+    }
+    // A resource's bytes, empty when there is none.
+    std::string resource(const wchar_t* name, const wchar_t* type) {
+        const HRSRC found = ::FindResourceW(program, name, type);
+        if (!found)
+            return {};
+        const auto* bytes =
+            static_cast<const char*>(::LockResource(::LoadResource(program, found)));
+        return std::string(bytes, ::SizeofResource(program, found));
     }
 
     std::vector<char> record;
+    HMODULE program = nullptr;
 };
 
-TEST_F(VersionResourceTest, FixedPartSaysVersion2100) {
+TEST_P(ProgramResources, FixedPartSaysVersion2100) {
     UINT size = 0;
-    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value("\\", size));
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value(L"\\", size));
     ASSERT_NE(fixed, nullptr);
     ASSERT_EQ(size, sizeof(VS_FIXEDFILEINFO));
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
@@ -51,42 +78,37 @@ TEST_F(VersionResourceTest, FixedPartSaysVersion2100) {
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 }
 
-TEST_F(VersionResourceTest, OneTranslationRussianInCodePage1251) {
+TEST_P(ProgramResources, OneTranslationRussianInCodePage1251) {
     UINT size = 0;
-    const auto* translation = static_cast<const WORD*>(value("\\VarFileInfo\\Translation", size));
+    const auto* translation = static_cast<const WORD*>(value(L"\\VarFileInfo\\Translation", size));
     ASSERT_NE(translation, nullptr);
     ASSERT_EQ(size, 2 * sizeof(WORD));
     EXPECT_EQ(translation[0], 0x0419);
     EXPECT_EQ(translation[1], 1251);
 }
 
-TEST_F(VersionResourceTest, TextsOfTheRussianTable) {
-    EXPECT_EQ(text("FileDescription"), "Vorel converter");
-    EXPECT_EQ(text("ProductVersion"), "2.01");
-    EXPECT_EQ(text("FileVersion"), "2.1.0.0");
-    EXPECT_EQ(text("OriginalFilename"), "vorel-converter.exe");
-    for (const char* name : {"CompanyName", "InternalName", "ProductName", "LegalCopyright"})
-        EXPECT_NE(text(name), "(none)") << name;
+TEST_P(ProgramResources, TextsOfTheRussianTable) {
+    EXPECT_EQ(text(L"FileDescription"), L"Vorel converter");
+    EXPECT_EQ(text(L"ProductVersion"), L"2.01");
+    EXPECT_EQ(text(L"FileVersion"), L"2.1.0.0");
+    EXPECT_EQ(text(L"OriginalFilename"), GetParam().fileName);
+    for (const wchar_t* name : {L"CompanyName", L"InternalName", L"ProductName", L"LegalCopyright"})
+        EXPECT_NE(text(name), L"(none)") << name;
 }
 
 // The program's icon: a picture for each size Windows shows it at, the 32 x 32 one in 16
 // colours. Guards against one picture scaled (and blurred) to every size.
-TEST(ProgramIcon, MainIconHasEverySizeAndThe32By32OneIn16Colours) {
-    const HMODULE program =
-        ::LoadLibraryExA(VOREL_CONVERTER_EXE, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(program, nullptr);
-    const HRSRC group =
-        ::FindResourceA(program, "MAINICON", MAKEINTRESOURCEA(14) /* RT_GROUP_ICON */);
-    ASSERT_NE(group, nullptr);
-    const auto* directory =
-        static_cast<const BYTE*>(::LockResource(::LoadResource(program, group)));
-    ASSERT_NE(directory, nullptr);
+TEST_P(ProgramResources, MainIconHasEverySizeAndThe32By32OneIn16Colours) {
+    const std::string directory = resource(L"MAINICON", MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */);
+    ASSERT_GE(directory.size(), 6u);
     // GRPICONDIR: reserved, type, count, then 14-byte entries of width, height (0 for 256),
     // colours, reserved, planes, bits a pixel, ...
-    const WORD count = *reinterpret_cast<const WORD*>(directory + 4);
+    const auto* bytes = reinterpret_cast<const BYTE*>(directory.data());
+    const WORD count = *reinterpret_cast<const WORD*>(bytes + 4);
+    ASSERT_EQ(directory.size(), 6u + 14u * count);
     std::vector<int> sizes;
     for (WORD i = 0; i < count; ++i) {
-        const BYTE* entry = directory + 6 + 14 * i;
+        const BYTE* entry = bytes + 6 + 14 * i;
         const int width = entry[0] == 0 ? 256 : entry[0];
         EXPECT_EQ(entry[1], entry[0]) << "a square picture";
         sizes.push_back(width);
@@ -97,7 +119,94 @@ TEST(ProgramIcon, MainIconHasEverySizeAndThe32By32OneIn16Colours) {
     }
     std::sort(sizes.begin(), sizes.end());
     EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 128, 256}));
-    ::FreeLibrary(program);
 }
+
+// The manifest that the system reads as the process starts (resource 1 of type RT_MANIFEST).
+TEST_P(ProgramResources, ManifestNamesTheModernSettings) {
+    const std::string manifest = resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_FALSE(manifest.empty()) << "no manifest";
+    const char* const settings[] = {
+        // Common Controls 6: the themed dialogs and message box.
+        R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")",
+        R"(publicKeyToken="6595b64144ccf1df")",
+        // Per-monitor DPI awareness v2, with the older setting as the fallback.
+        ">PerMonitorV2, PerMonitor</dpiAwareness>",
+        ">true/pm</dpiAware>",
+        // Windows 7, 8, 8.1 and 10 (which covers 11).
+        "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+        "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+        "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+        "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+        ">true</longPathAware>",
+        ">UTF-8</activeCodePage>",
+    };
+    for (const char* setting : settings)
+        EXPECT_NE(manifest.find(setting), std::string::npos) << setting;
+}
+
+// The common controls that LoadLibraryW finds in the active context: the file they come from and
+// the version they report.
+struct CommonControls {
+    std::wstring file;
+    DWORD majorVersion = 0;
+};
+
+CommonControls loadCommonControls() {
+    CommonControls loaded;
+    const HMODULE comctl32 = ::LoadLibraryW(L"comctl32.dll");
+    if (!comctl32)
+        return loaded;
+    wchar_t file[MAX_PATH] = {};
+    ::GetModuleFileNameW(comctl32, file, MAX_PATH);
+    loaded.file = file;
+    using DllGetVersionFunction = HRESULT(CALLBACK*)(DLLVERSIONINFO*);
+    const auto getVersion = reinterpret_cast<DllGetVersionFunction>(
+        reinterpret_cast<void*>(::GetProcAddress(comctl32, "DllGetVersion")));
+    DLLVERSIONINFO version = {};
+    version.cbSize = sizeof version;
+    if (getVersion && SUCCEEDED(getVersion(&version)))
+        loaded.majorVersion = version.dwMajorVersion;
+    ::FreeLibrary(comctl32);
+    return loaded;
+}
+
+bool underWine() {
+    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// The manifest's effect, as the program gets it at start: the same activation context, made from
+// the program's own resource, loads the common controls of version 6, the side-by-side assembly.
+TEST_P(ProgramResources, ManifestLoadsCommonControls6) {
+    ACTCTXW context = {};
+    context.cbSize = sizeof context;
+    context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    context.lpSource = GetParam().path;
+    context.lpResourceName = MAKEINTRESOURCEW(1);
+    const HANDLE activation = ::CreateActCtxW(&context);
+    ASSERT_NE(activation, INVALID_HANDLE_VALUE) << "error " << ::GetLastError();
+    ULONG_PTR cookie = 0;
+    ASSERT_TRUE(::ActivateActCtx(activation, &cookie));
+    const CommonControls withManifest = loadCommonControls();
+    ::DeactivateActCtx(0, cookie);
+    ::ReleaseActCtx(activation);
+    const CommonControls without = loadCommonControls();
+
+    const auto fromAssembly6 = [](const std::wstring& file) {
+        return file.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.0.") !=
+               std::wstring::npos;
+    };
+    EXPECT_TRUE(fromAssembly6(withManifest.file)) << "not the version 6 assembly";
+    EXPECT_FALSE(fromAssembly6(without.file)) << "this test program itself asks for no version";
+    // Wine's common controls say 5.81 in both forms; Windows' say 6 and 5.
+    if (!underWine()) {
+        EXPECT_EQ(withManifest.majorVersion, 6u);
+        EXPECT_EQ(without.majorVersion, 5u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, ProgramResources, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& info) {
+                             return info.index == 0 ? "Desktop" : "CommandLine";
+                         });
 
 } // namespace

@@ -47,6 +47,10 @@ TEST(Win32Form, OnCreateRunsInsideTheCreationOfAHiddenWindow) {
         ::GetObjectA(font, sizeof logical, &logical);
         EXPECT_STREQ(logical.lfFaceName, "Courier New");
         EXPECT_EQ(logical.lfHeight, -13);
+        // The program's icon on the window and its class, for the taskbar while a dialog is open.
+        EXPECT_NE(::SendMessageW(seen, WM_GETICON, ICON_BIG, 0), 0);
+        EXPECT_NE(::SendMessageW(seen, WM_GETICON, ICON_SMALL, 0), 0);
+        EXPECT_NE(::GetClassLongPtrW(seen, GCLP_HICON), 0u);
     };
     form.create();
     ASSERT_NE(seen, nullptr);
