@@ -55,6 +55,13 @@ int main(int argc, char** argv) {
         line = vorel::cli::parseCommandLine(console->arguments(argc, argv));
     } catch (const vorel::cli::UsageError& error) {
         return usageError(*console, error.message);
+    } catch (const vorel::Error& error) {
+        // An argument the system gave that is no text (Windows: an unpaired surrogate).
+        try {
+            console->write(vorel::Console::Stream::Error, vorel::cli::errorLine(error));
+        } catch (const vorel::Error&) {
+        }
+        return 1;
     }
     if (line.action == CommandLine::Action::Help)
         return print(*console, std::string(vorel::cli::kUsage) + vorel::cli::kHelp);
@@ -68,9 +75,9 @@ int main(int argc, char** argv) {
     console->cleanUpOnInterruption();
     const std::unique_ptr<vorel::FileSystem> native = vorel::makeNativeFileSystem();
     vorel::cli::StandardStreams files(*native);
-    vorel::cli::Conversions conversions(
-        *console, files, decoder,
-        !line.quiet && console->isTerminal(vorel::Console::Stream::Error));
+    vorel::cli::Conversions conversions(*console, files, decoder,
+                                        !line.quiet &&
+                                            console->isTerminal(vorel::Console::Stream::Error));
     int status = 0;
     for (const std::string& input : line.inputs)
         if (!conversions.convert(input, line.output))

@@ -23,7 +23,9 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # A release build carries no symbols: the programs are handed out as they are built.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
-# Every test executable runs through Wine, quietly and without the Mono and Gecko installers.
+# Every test executable runs through Wine, quietly and without the Mono and Gecko installers, with
+# the ANSI code page 1252 (Wine takes it from the locale; C.UTF-8 gives 1252).
 set(VOREL_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Wine prefix the tests run in")
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    env WINEPREFIX=${VOREL_WINEPREFIX} WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=" wine)
+    env WINEPREFIX=${VOREL_WINEPREFIX} WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml="
+    LANG=C.UTF-8 LC_ALL=C.UTF-8 wine)

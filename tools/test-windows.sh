@@ -22,6 +22,9 @@ export DISPLAY=":$display"
 
 # A fresh prefix, quiet, without the Mono and Gecko installers (nothing here needs them).
 export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's ANSI code page follows the locale: C.UTF-8 gives 1252, the code page of an English
+# system, where a name with "ż" or Cyrillic letters does not fit and must still work.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 wineserver --kill 2>/dev/null || true
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"

@@ -2,46 +2,104 @@
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/win32/WideText.h"
+#include "platform/win32/Win32Error.h"
+#include "platform/win32/Win32Interruption.h"
 
 #include <windows.h>
+
+#include <shellapi.h>
 
 namespace vorel {
 
 namespace {
 
-// The console as far as the command line needs it to build and run; text goes out as the bytes
-// it is, and Ctrl+C ends the program as Windows' default handler does.
+HANDLE standardHandle(Console::Stream stream) {
+    return ::GetStdHandle(stream == Console::Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+const char* streamName(Console::Stream stream) {
+    return stream == Console::Stream::Output ? kStandardOutputName : kStandardErrorName;
+}
+
+bool isConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return ::GetConsoleMode(handle, &mode) != 0;
+}
+
 class Win32Console : public Console {
 public:
-    std::vector<std::string> arguments(int argc, char** argv) override {
-        return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // The UTF-16 command line, not argv: the C run-time builds argv in the 8-bit code page, where
+    // a character it lacks becomes a lookalike ("ż" a "z", a fullwidth quote U+FF02 a real quote
+    // that splits the argument in two). An argument with an unpaired surrogate, which no UTF-8
+    // can express, throws "Invalid filename".
+    std::vector<std::string> arguments(int, char**) override {
+        int count = 0;
+        LPWSTR* const wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+        if (!wide)
+            throw win32Error(::GetLastError(), {});
+        std::vector<std::string> result;
+        try {
+            for (int i = 1; i < count; ++i) {
+                std::string argument = toUtf8(wide[i]);
+                // Windows' own way of asking for help. No file can be named "/?".
+                if (argument == "/?")
+                    argument = "-h";
+                result.push_back(std::move(argument));
+            }
+        } catch (...) {
+            ::LocalFree(wide);
+            throw;
+        }
+        ::LocalFree(wide);
+        return result;
     }
+
+    // On a console, UTF-16 through WriteConsoleW, which shows every character whatever the
+    // console's code page (866 in a Russian one); redirected, the UTF-8 bytes.
     void write(Stream stream, std::string_view text) override {
-        const HANDLE handle = ::GetStdHandle(stream == Stream::Output ? STD_OUTPUT_HANDLE
-                                                                      : STD_ERROR_HANDLE);
+        const HANDLE handle = standardHandle(stream);
+        if (isConsole(handle)) {
+            const std::wstring wide = toUtf16ForDisplay(text);
+            std::wstring_view rest = wide;
+            while (!rest.empty()) {
+                DWORD put = 0;
+                if (!::WriteConsoleW(handle, rest.data(), static_cast<DWORD>(rest.size()), &put,
+                                     nullptr) ||
+                    put == 0)
+                    throw win32Error(::GetLastError(), streamName(stream));
+                rest.remove_prefix(put);
+            }
+            return;
+        }
         while (!text.empty()) {
             DWORD put = 0;
             if (!::WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) ||
-                put == 0)
-                throw Error::ioError(static_cast<int>(::GetLastError()),
-                                     stream == Stream::Output ? kStandardOutputName
-                                                              : kStandardErrorName);
+                put == 0) {
+                const DWORD error = ::GetLastError();
+                // The reader of the output went away: end quietly, as a broken pipe does.
+                if (stream == Stream::Output &&
+                    (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA))
+                    ::ExitProcess(1);
+                throw win32Error(error, streamName(stream));
+            }
             text.remove_prefix(put);
         }
     }
-    bool isTerminal(Stream stream) override {
-        DWORD mode = 0;
-        return ::GetConsoleMode(::GetStdHandle(stream == Stream::Output ? STD_OUTPUT_HANDLE
-                                                                        : STD_ERROR_HANDLE),
-                                &mode) != 0;
-    }
-    void cleanUpOnInterruption() override {}
+
+    bool isTerminal(Stream stream) override { return isConsole(standardHandle(stream)); }
+
+    // The console control handler removes the temporary file itself and lets the process end, so
+    // the frame is never asked to stop.
+    void cleanUpOnInterruption() override { installInterruptionCleanup(); }
     bool interruptionRequested() override { return false; }
     [[noreturn]] void endInterrupted() override { ::ExitProcess(STATUS_CONTROL_C_EXIT); }
 };
 
 } // namespace
 
-std::unique_ptr<Console> makeNativeConsole() { return std::make_unique<Win32Console>(); }
+std::unique_ptr<Console> makeNativeConsole() {
+    return std::make_unique<Win32Console>();
+}
 
 } // namespace vorel

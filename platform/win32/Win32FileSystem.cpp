@@ -308,9 +308,34 @@ std::unique_ptr<OutputTarget> Win32FileSystem::openOutput(const std::string& tar
     return std::make_unique<ReplacingTarget>(target, createTemporaryBeside(target));
 }
 
+std::optional<FileIdentity> Win32FileSystem::identify(const std::string& path) {
+    try {
+        // No access asked: a file open in another program, even one that shares nothing, and a
+        // folder (with BACKUP_SEMANTICS) still answer.
+        const Handle file(::CreateFileW(
+            systemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        BY_HANDLE_FILE_INFORMATION information;
+        if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK ||
+            !::GetFileInformationByHandle(file.get(), &information))
+            return std::nullopt;
+        return FileIdentity{information.dwVolumeSerialNumber,
+                            (std::uint64_t{information.nFileIndexHigh} << 32) |
+                                information.nFileIndexLow};
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
 std::unique_ptr<OutputTarget> Win32FileSystem::openStandardOutput() {
-    return std::make_unique<DirectTarget>(duplicateStandard(STD_OUTPUT_HANDLE, kStandardOutputName),
-                                          kStandardOutputName);
+    const HANDLE handle = duplicateStandard(STD_OUTPUT_HANDLE, kStandardOutputName);
+    DWORD mode = 0;
+    if (::GetConsoleMode(handle, &mode)) {
+        ::CloseHandle(handle);
+        throw Error(code::kAccessDenied, "The image is not written to a terminal",
+                    kStandardOutputName);
+    }
+    return std::make_unique<DirectTarget>(handle, kStandardOutputName);
 }
 
 std::unique_ptr<FileSystem> makeNativeFileSystem() {

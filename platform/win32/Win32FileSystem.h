@@ -14,6 +14,7 @@ public:
     std::unique_ptr<InputFile> openRead(const std::string& path) override;
     std::unique_ptr<InputFile> openStandardInput() override;
     bool exists(const std::string& path) override;
+    std::optional<FileIdentity> identify(const std::string& path) override;
     std::unique_ptr<OutputTarget> openOutput(const std::string& target,
                                              const InputFile& input) override;
     std::unique_ptr<OutputTarget> openStandardOutput() override;

@@ -40,20 +40,19 @@ BOOL WINAPI removeTemporaries(DWORD) {
             ::DeleteFileW(entry->path.c_str());
         }
     }
-    // FALSE: the next handler, in the end the system's, ends the process.
-    return FALSE;
-}
-
-void installHandler() {
-    static std::once_flag installed;
-    std::call_once(installed, [] { ::SetConsoleCtrlHandler(removeTemporaries, TRUE); });
+    // As Windows' default handler ends a process, and with its status; Wine's would end it with 0.
+    ::ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 } // namespace
 
+void installInterruptionCleanup() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { ::SetConsoleCtrlHandler(removeTemporaries, TRUE); });
+}
+
 PendingTemporary::PendingTemporary(std::wstring path, void* handle)
     : entry_(new Entry{std::move(path), static_cast<HANDLE>(handle)}) {
-    installHandler();
     Registry& pending = registry();
     const std::lock_guard<std::mutex> guard(pending.lock);
     pending.entries.push_back(entry_);

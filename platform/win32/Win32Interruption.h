@@ -6,10 +6,14 @@ namespace vorel {
 
 // The temporary images of this process, removed when the console interrupts it: Ctrl+C,
 // Ctrl+Break, closing the console window, logging off or shutting down. A console control handler
-// (SetConsoleCtrlHandler, installed with the first temporary) removes every one still registered
-// and then lets the system's default handler end the process with STATUS_CONTROL_C_EXIT, a
-// non-zero status. The handler runs on a thread of its own; registration and the replacing step
-// take the same lock, so that an interruption never lands between the parts of a replacement.
+// (SetConsoleCtrlHandler) removes every one still registered and then ends the process as the
+// system's default handler would, with STATUS_CONTROL_C_EXIT, a non-zero status. It runs on a
+// thread of its own, even while the program waits for a slow input; registration and the replacing
+// step take the same lock, so that an interruption never lands between the parts of a replacement.
+
+// Installs the handler; the command-line program does, once.
+void installInterruptionCleanup();
+
 class PendingTemporary {
 public:
     // Takes over `handle`, the temporary's open handle, opened with DELETE access: while it is

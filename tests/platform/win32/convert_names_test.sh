@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# vorel-convert.exe under Wine with what the 8-bit ("A") functions got wrong: names outside the
+# ANSI code page (1252 here), lookalikes beside them, fullwidth backslash and quote, a target past
+# 260 characters, a device as the output, and Ctrl+C in the middle of a run.
+#   convert_names_test.sh CONVERT_EXE WORK     (WINEPREFIX set by the caller)
+set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../../support/check.sh"
+convert_exe=$1
+work=$(mktemp -d "$2.XXXXXX")
+program=
+cleanup() {
+    [ -n "$program" ] && kill "$program" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work" || exit 1
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+listing() { ls -A "$1" | LC_ALL=C sort | tr '\n' '/'; }
+said() { tr -d '\r' <out.log; }
+# The Windows path of a file here: drive Z: is the build machine's root.
+windowsPath() { printf 'Z:%s' "$(pwd)/$1" | tr / '\\'; }
+
+line='00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................'
+printf '%s\r\nSTE\r\n' "$line" >dump.txt
+expected=$(printf '000102030405060708090a0b0c0d0e0f%0512d' 0)
+image() { xxd -p "$1" | tr -d '\n'; }
+
+# Each name with the files that the "A" functions made of it under code page 1252, which must
+# stay untouched: "Zażółć" read as "Zazólc"; a fullwidth backslash U+FF3C as a real one, which
+# leads out of the folder; a fullwidth quote U+FF02 as a real one, which splits the argument at
+# the space. (Cyrillic, CJK and an emoji become "?", a name that cannot exist.) Each row runs in
+# rows/row, so that "..\..\" stays inside this test's folder.
+rows=(
+    'дамп_数据_🙂'
+    'Zażółć|Zazólc'
+    'dump＼..＼..＼other|../other'
+    'say＂ hi＂|say|hi'
+)
+for row in "${rows[@]}"; do
+    IFS='|' read -r -a parts <<<"$row"
+    name=${parts[0]}
+    mkdir -p rows/row
+    cp dump.txt "rows/row/$name.txt"
+    for lookalike in "${parts[@]:1}"; do
+        printf 'lookalike dump' >"rows/row/$lookalike.txt"
+        printf 'lookalike image' >"rows/row/$lookalike.bin"
+    done
+    before=$(cd rows && find . | LC_ALL=C sort)
+    (cd rows/row && exec wine "$convert_exe" "$name.txt") >out.log 2>&1
+    check "$name: exits 0 ($(said))" test $? -eq 0
+    check "$name: the image of the named file" test "$(image "rows/row/$name.bin")" = "$expected"
+    check "$name: nothing else written" test "$(cd rows && find . | LC_ALL=C sort)" = \
+        "$(printf '%s\n%s\n' "$before" "./row/$name.bin" | LC_ALL=C sort)"
+    for lookalike in "${parts[@]:1}"; do
+        check "$name: $lookalike untouched" \
+            test "$(cat "rows/row/$lookalike.txt" "rows/row/$lookalike.bin")" = \
+            "lookalike dumplookalike image"
+    done
+    rm -rf rows
+done
+
+# A missing file is named as it was given, in UTF-8 when redirected.
+wine "$convert_exe" 'café_ż.txt' >out.log 2>&1
+check "a missing name is shown as given" test "$(said)" = 'vorel-convert: café_ż.txt: File not found.'
+
+# "/?" is the help, as -h.
+wine "$convert_exe" '/?' >out.log 2>&1
+help=$(said)
+wine "$convert_exe" -h >out.log 2>&1
+check "/? shows the help" test "$help" = "$(said)"
+check "the help is there" test -n "$help"
+
+# A target 300 characters long (past the classic limit of 260), in nested folders.
+deep=$(printf 'd%.0s' $(seq 100))
+mkdir -p "$deep/$deep"
+long="$deep/$deep/$(printf 'i%.0s' $(seq 300))"
+long=${long:0:$((300 - ${#work} - 3 - 4))}.bin
+wine "$convert_exe" -o "$(windowsPath "$long")" dump.txt >out.log 2>&1
+check "a target past 260 characters exits 0 ($(said))" test $? -eq 0
+check "a target past 260 characters is written" test "$(image "$long")" = "$expected"
+check "no temporary beside it" test "$(ls -A "$(dirname "$long")" | grep -c '^~')" = 0
+
+# A device as the output: a node of its own in this folder that works as the null device does.
+# Never NUL, CON or a port: the tests run as root, and a faulty check could replace the host's.
+if mknod device c 1 3 2>/dev/null; then
+    wine "$convert_exe" -o "$(windowsPath device)" dump.txt >out.log 2>&1
+    check "a device as output exits 0 ($(said))" test $? -eq 0
+    check "the device is still the device" test -c device
+    check "no temporary beside the device" test "$(ls -A | grep -c '^~')" = 0
+else
+    echo "SKIP: device output: mknod needs root"
+fi
+
+# Ctrl+C while the program waits for more of a slow input: the temporary image goes, the old one
+# stays, the status is not 0. The input is a FIFO that this script writes to; the interruption
+# comes once the temporary file exists.
+printf 'old image' >slow.bin
+mkfifo slow.txt
+wine "$convert_exe" -q slow.txt >out.log 2>&1 &
+program=$!
+exec 3>slow.txt
+printf '%s\r\n' "$line" >&3
+for _ in $(seq 600); do
+    [ -n "$(ls -A | grep '^~v.*\.tmp$')" ] && break
+    sleep 0.1
+done
+check "the temporary file exists while the run waits" test -n "$(ls -A | grep '^~v.*\.tmp$')"
+kill -INT "$program"
+wait "$program"
+status=$?
+program=
+exec 3>&-
+check "Ctrl+C ends the run with a status that is not 0 ($status)" test "$status" -ne 0
+check "Ctrl+C leaves no temporary file" test -z "$(ls -A | grep '^~')"
+check "Ctrl+C keeps the old image" test "$(cat slow.bin)" = "old image"
+
+[ "$failures" -gt 0 ] && cat out.log >&2
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
