@@ -46,9 +46,9 @@ echo "apt-get installed $(grep -c '^Setting up' "$checks/install.log") packages 
 check "vorel-convert --version says 2.01" \
     test "$(in_root vorel-convert --version)" = "vorel-convert 2.01"
 write_fixture "$checks"
-check "vorel-convert converts a dump" \
-    in_root vorel-convert /tmp/check/dump.txt /tmp/check/image.bin
-check "the image is the one the dump describes" cmp "$checks/image.bin" "$checks/expected.bin"
+check "vorel-convert converts a dump" in_root vorel-convert /tmp/check/dump.txt
+check "the image beside it is the one the dump describes" \
+    cmp "$checks/dump.bin" "$checks/expected.bin"
 
 # The desktop program on Qt's offscreen platform. Qt, asked to log its accessibility cache, logs
 # each widget as it is shown; the program has shown its open dialog when that log names a file

@@ -72,7 +72,7 @@ sources=("deb $archive bookworm main" "deb $archive bookworm-updates main")
 
 # The checks in the root run as mmdebstrap's last hook, while its /proc, /sys and /dev are mounted.
 export VOREL_IN_ROOT=$here/deb_in_root.sh VOREL_DEB=$deb VOREL_WORK=$work
-mmdebstrap --variant=apt --quiet --customize-hook='bash "$VOREL_IN_ROOT" "$1"' \
+mmdebstrap --variant=apt --quiet --aptopt='Acquire::Retries "3"' --customize-hook='bash "$VOREL_IN_ROOT" "$1"' \
     bookworm "$work/root" "${sources[@]}"
 status=$?
 check "the package installs, runs and is removed in a Debian 12 root" test "$status" -eq 0

@@ -53,8 +53,8 @@ write_fixture "$work/files"
 cd "$work/files"
 check "vorel-convert.exe --version says 2.01" \
     test "$(wine "$programs/vorel-convert.exe" --version | tr -d '\r')" = "vorel-convert 2.01"
-check "vorel-convert.exe converts a dump" wine "$programs/vorel-convert.exe" dump.txt image.bin
-check "the image is the one the dump describes" cmp image.bin expected.bin
+check "vorel-convert.exe converts a dump" wine "$programs/vorel-convert.exe" dump.txt
+check "the image beside it is the one the dump describes" cmp dump.bin expected.bin
 
 # The desktop program is up when its open dialog is shown; the prefix's end closes it.
 wine "$programs/vorel-converter.exe" >>"$work/wine.log" 2>&1 &
