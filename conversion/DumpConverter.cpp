@@ -3,7 +3,8 @@
 #include "conversion/BlockDecoder.h"
 #include "conversion/LineDecoder.h"
 #include "conversion/LineReader.h"
-#include "conversion/ProgressInput.h"
+#include "conversion/ReadAhead.h"
+#include "conversion/ZeroBlockLines.h"
 #include "platform/Error.h"
 
 #include <optional>
@@ -28,15 +29,38 @@ namespace {
 } // namespace
 
 void convertDump(InputFile& input, BufferedWriter& output, DecoderPath path, Progress* progress) {
-    std::optional<ProgressInput> watched;
+    convertDump(input, output, path, progress, planReading(input));
+}
+
+void convertDump(InputFile& input, BufferedWriter& output, DecoderPath path, Progress* progress,
+                 const ReadingPlan& plan) {
+    std::optional<TextBlocks> inTurn;
+    std::optional<ReadAheadBlocks> ahead;
+    BlockSource* blocks = nullptr;
+    if (plan.readAhead)
+        blocks = &ahead.emplace(input, plan.blockSize, plan.blockCount);
+    else
+        blocks = &inTurn.emplace(input, plan.blockSize);
+    std::optional<ProgressBlocks> watched;
     if (progress)
-        watched.emplace(input, *progress);
-    LineReader reader(watched ? static_cast<InputFile&>(*watched) : input);
+        blocks = &watched.emplace(*blocks, *progress, input.size());
+    LineReader reader(*blocks);
     // The block decoders frame LF and CR LF line ends only: a text with CR line ends goes line by
     // line.
-    const detail::BlockDecoder decodeBlock =
-        reader.form().crLineEnds ? nullptr : detail::blockDecoderFor(path);
+    const bool lfLineEnds = !reader.form().crLineEnds;
+    const detail::BlockDecoder decodeBlock = lfLineEnds ? detail::blockDecoderFor(path) : nullptr;
+    const bool holes = lfLineEnds && output.makesHoles();
     while (!reader.atEnd()) {
+        if (holes) {
+            // Runs of zero blocks become holes in the file, and their zeros are never made.
+            const detail::DecodedRun zeros =
+                detail::countZeroBlockLines(reader.readAhead(), reader.readAheadSize());
+            if (zeros.lines > 0) {
+                output.addZeros(zeros.imageSize);
+                reader.skipLines(zeros.textSize, zeros.lines);
+                continue;
+            }
+        }
         if (decodeBlock) {
             // The common lines in one go, straight from the reader's block to the writer's.
             unsigned char* image = output.reserve(kMaxLineImage);

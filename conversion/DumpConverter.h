@@ -14,4 +14,11 @@ namespace vorel {
 void convertDump(InputFile& input, BufferedWriter& output, DecoderPath path = DecoderPath::Best,
                  Progress* progress = nullptr);
 
+struct ReadingPlan;
+
+// The same with the input read as `plan` says rather than as planReading() would have it: for the
+// tests, which run every path with small blocks on the reading thread too.
+void convertDump(InputFile& input, BufferedWriter& output, DecoderPath path, Progress* progress,
+                 const ReadingPlan& plan);
+
 } // namespace vorel

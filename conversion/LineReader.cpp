@@ -14,13 +14,16 @@ bool allBlank(const char* text, std::size_t size) {
 } // namespace
 
 LineReader::LineReader(InputFile& file, std::size_t bufferSize)
-    : text_(file), buffer_(new char[bufferSize]), capacity_(bufferSize) {}
+    : ownBlocks_(std::make_unique<TextBlocks>(file, bufferSize)), blocks_(*ownBlocks_),
+      form_(blocks_.form()) {}
 
 bool LineReader::fill() {
     if (textDone_)
         return false;
+    const std::string_view block = blocks_.next();
+    block_ = block.data();
     pos_ = 0;
-    end_ = text_.read(buffer_.get(), capacity_);
+    end_ = block.size();
     if (end_ == 0)
         textDone_ = true;
     return end_ != 0;
@@ -29,14 +32,14 @@ bool LineReader::fill() {
 bool LineReader::nextByte(char& c) {
     if (pos_ == end_ && !fill())
         return false;
-    c = buffer_[pos_++];
+    c = block_[pos_++];
     return true;
 }
 
 bool LineReader::nextIs(char c) {
     if (pos_ == end_ && !fill())
         return false;
-    return buffer_[pos_] == c;
+    return block_[pos_] == c;
 }
 
 LineReader::Step LineReader::frame(char c) {
@@ -68,7 +71,7 @@ bool LineReader::atEnd() {
         inputEnded_ = true;
         return true;
     }
-    if (buffer_[pos_] == kEndOfFile)
+    if (block_[pos_] == kEndOfFile)
         inputEnded_ = true;
     return inputEnded_;
 }
@@ -79,7 +82,7 @@ DumpLine LineReader::readLine() {
     // The common case: the first 47 characters lie in the buffer with no line end, CR or mark
     // among them, so the line is handed out where it stands.
     if (end_ - pos_ >= kDataLineColumns) {
-        const char* text = buffer_.get() + pos_;
+        const char* text = block_ + pos_;
         if (std::none_of(text, text + kDataLineColumns,
                          [](char c) { return c == kLf || c == kCr || c == kEndOfFile; })) {
             pos_ += kDataLineColumns;
@@ -135,7 +138,7 @@ void LineReader::skipRestOfLine() {
         // With LF line ends only an LF or a mark can end the line here: a CR is dropped or part
         // of a CR LF. The run of other characters is passed over a block at a time.
         if (!form().crLineEnds) {
-            const char* begin = buffer_.get() + pos_;
+            const char* begin = block_ + pos_;
             std::size_t size = end_ - pos_;
             if (const void* lf = std::memchr(begin, kLf, size))
                 size = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/BlockSource.h"
 #include "conversion/TextInput.h"
 #include "platform/FileSystem.h"
 
@@ -43,8 +44,11 @@ public:
 
     // Reads the start of the file, which settles the text's form.
     explicit LineReader(InputFile& file, std::size_t bufferSize = kDefaultBufferSize);
+    // Over the characters of blocks that someone else reads; a line may run across any number of
+    // them.
+    explicit LineReader(BlockSource& blocks) : blocks_(blocks), form_(blocks.form()) {}
 
-    const TextForm& form() const { return text_.form(); }
+    const TextForm& form() const { return form_; }
 
     // True when no character is left, or the next line would begin with the end-of-file mark.
     bool atEnd();
@@ -54,7 +58,7 @@ public:
     // For a caller that frames the common lines itself (see BlockDecoder.h): the characters read
     // ahead from the start of the next line, valid until the next call on the reader. Call only
     // when atEnd() said false.
-    const char* readAhead() const { return buffer_.get() + pos_; }
+    const char* readAhead() const { return block_ + pos_; }
     std::size_t readAheadSize() const { return end_ - pos_; }
     // Moves past the first `size` characters of the read-ahead, which hold `lines` whole lines.
     void skipLines(std::size_t size, std::uint64_t lines) {
@@ -79,9 +83,10 @@ private:
     void skipRestOfLine();
     void skipAfterMark();
 
-    TextInput text_;
-    std::unique_ptr<char[]> buffer_;
-    std::size_t capacity_;
+    std::unique_ptr<BlockSource> ownBlocks_;
+    BlockSource& blocks_;
+    TextForm form_;
+    const char* block_ = nullptr;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool textDone_ = false;

@@ -6,6 +6,7 @@
 #include "conversion/LineDecoder.h"
 #include "conversion/LineReader.h"
 #include "conversion/TextInput.h"
+#include "conversion/ReadAhead.h"
 #include "fuzz/ReferenceDecoder.h"
 #include "platform/BufferedWriter.h"
 #include "platform/Error.h"
@@ -114,14 +115,17 @@ std::string compareDecoding(std::string_view text, std::size_t chunk, std::size_
     return compareBytes(output.bytes, got.error != ReferenceImage::Error::None, expected);
 }
 
-std::string compareConverter(std::string_view text, std::size_t chunk,
+// The whole converter, reading in turn with its full-size block, or ahead on a thread of its own
+// with blocks of `plan`'s size (so that every hand-over between the threads falls somewhere else)
+// into an output that holds holes.
+std::string compareConverter(std::string_view text, std::size_t chunk, const ReadingPlan& plan,
                              const ReferenceImage& expected) {
     test::MemoryInput input{std::string(text), chunk};
-    test::MemoryOutput output;
+    test::MemoryOutput output(plan.readAhead ? 64 : 0); // where it holds holes
     std::string error;
     try {
         BufferedWriter writer(output, kSmallWriter);
-        convertDump(input, writer);
+        convertDump(input, writer, DecoderPath::Best, nullptr, plan);
     } catch (const Error& e) {
         if (e.code() != 0 || !e.path().empty())
             return "a format error with code " + std::to_string(e.code()) + " and path '" +
@@ -129,7 +133,7 @@ std::string compareConverter(std::string_view text, std::size_t chunk,
         error = e.what();
     }
     if (error != expected.message())
-        return "converter says '" + error + "', the reference '" + expected.message() + "'";
+        return std::string(plan.readAhead ? "reading ahead, " : "") + "converter says '" + error + "', the reference '" + expected.message() + "'";
     return compareBytes(output.bytes, !error.empty(), expected);
 }
 
@@ -195,7 +199,14 @@ std::string differenceOn(const std::uint8_t* data, std::size_t size, Thoroughnes
                     compareDecoding(text, chunk, bufferSize, kPaths[i], capacity, expected);
     }
     if (difference.empty() && (full || size % 32 == 0))
-        difference = compareConverter(text, chunk, expected);
+        difference = compareConverter(text, chunk, ReadingPlan{}, expected);
+    if (difference.empty() && (full || size % 4 == 1)) {
+        ReadingPlan ahead;
+        ahead.readAhead = true;
+        ahead.blockSize = bufferSize;
+        ahead.blockCount = 2 + size % 3;
+        difference = compareConverter(text, chunk, ahead, expected);
+    }
     if (difference.empty())
         return {};
     return "input '" + printable(text) + "' read " +

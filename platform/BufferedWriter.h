@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace vorel {
@@ -28,11 +29,23 @@ public:
 
     void flush();
 
+    // Whether the file holds holes: then every whole block of zeros (by its place in the file)
+    // that reaches the writer becomes one, and the zeros of a block that also holds other bytes
+    // are written with them.
+    bool makesHoles() const { return holeBlock_ != 0; }
+    // Appends `size` zero bytes, without making them where the file holds holes.
+    void addZeros(std::size_t size);
+
 private:
+    void putZeros(std::size_t size);
+    void writeLeavingHoles(const unsigned char* bytes, std::size_t size, std::uint64_t start);
+
     OutputFile& file_;
     std::unique_ptr<unsigned char[]> buffer_;
     std::size_t capacity_;
     std::size_t used_ = 0;
+    std::size_t holeBlock_ = 0;    // of the file, where it holds holes and the buffer has room
+    std::uint64_t handedOver_ = 0; // bytes written or skipped so far: where the buffer begins
 };
 
 } // namespace vorel

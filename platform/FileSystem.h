@@ -34,6 +34,13 @@ public:
     virtual void write(const void* data, std::size_t size) = 0;
     virtual void close() = 0;
     virtual const std::string& path() const = 0;
+
+    // Where the file can hold holes (a regular file on POSIX), the size of the blocks a hole is
+    // made of; 0 where every byte must be written (a device, a FIFO, standard output, Windows).
+    virtual std::size_t holeBlockSize() const { return 0; }
+    // Appends `size` zero bytes, leaving a hole where holeBlockSize() says the file can; the file
+    // ends after them even when nothing follows. Elsewhere, and by default, they are written.
+    virtual void skipZeros(std::size_t size);
 };
 
 // Where one image goes, settled once before the conversion. A regular file is replaced through a

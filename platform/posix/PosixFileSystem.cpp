@@ -79,9 +79,14 @@ private:
 
 class PosixOutputFile : public OutputFile {
 public:
-    // Errors name `shownPath`, the file the user asked for, not the temporary name.
-    PosixOutputFile(int fd, std::string path, std::string shownPath)
-        : fd_(fd), path_(std::move(path)), shownPath_(std::move(shownPath)) {}
+    // Errors name `shownPath`, the file the user asked for, not the temporary name. `holes`: the
+    // file is a regular one of ours, in which skipped zeros may be left as holes.
+    PosixOutputFile(int fd, std::string path, std::string shownPath, bool holes = false)
+        : fd_(fd), path_(std::move(path)), shownPath_(std::move(shownPath)) {
+        struct stat info;
+        if (holes && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_blksize > 0)
+            holeBlock_ = static_cast<std::size_t>(info.st_blksize);
+    }
 
     void write(const void* data, std::size_t size) override {
         const char* bytes = static_cast<const char*>(data);
@@ -105,11 +110,28 @@ public:
     const std::string& path() const override { return path_; }
     void endOnBrokenPipe() { endOnBrokenPipe_ = true; }
 
+    std::size_t holeBlockSize() const override { return holeBlock_; }
+    // Seeking past the end and setting the size leaves the skipped blocks unallocated where the
+    // file system can; where it cannot, it stores zeros, and the bytes are the same either way.
+    void skipZeros(std::size_t size) override {
+        if (holeBlock_ == 0) {
+            OutputFile::skipZeros(size);
+            return;
+        }
+        const off_t end = ::lseek(fd_.get(), static_cast<off_t>(size), SEEK_CUR);
+        if (end < 0)
+            throw posixError(errno, shownPath_);
+        while (::ftruncate(fd_.get(), end) != 0)
+            if (errno != EINTR)
+                throw posixError(errno, shownPath_);
+    }
+
 private:
     Descriptor fd_;
     std::string path_;
     std::string shownPath_;
     bool endOnBrokenPipe_ = false;
+    std::size_t holeBlock_ = 0;
 };
 
 // A name no other run picks at the same moment: the target's name, hidden, with a suffix.
@@ -213,7 +235,7 @@ std::unique_ptr<PosixOutputFile> createTemporaryBeside(const std::string& target
         const int fd =
             ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | kBinary, 0666);
         if (fd >= 0)
-            return std::make_unique<PosixOutputFile>(fd, path, target);
+            return std::make_unique<PosixOutputFile>(fd, path, target, true);
         if (errno != EEXIST || attempt == 100)
             throw posixError(errno, path).withPath(target);
     }

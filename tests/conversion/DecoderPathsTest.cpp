@@ -3,6 +3,7 @@
 
 #include "conversion/DecoderPath.h"
 #include "conversion/DumpConverter.h"
+#include "conversion/ReadAhead.h"
 #include "platform/Error.h"
 #include "tests/support/MemoryFiles.h"
 #include "tests/support/TextForms.h"
@@ -30,13 +31,14 @@ std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
 }
 
 Outcome convert(const std::string& text, DecoderPath path, std::size_t chunk,
-                std::size_t writerCapacity) {
+                std::size_t writerCapacity, const ReadingPlan& plan = {},
+                std::size_t holeBlock = 0) {
     test::MemoryInput input(text, chunk);
-    test::MemoryOutput output;
+    test::MemoryOutput output(holeBlock);
     BufferedWriter writer(output, writerCapacity);
     Outcome outcome;
     try {
-        convertDump(input, writer, path);
+        convertDump(input, writer, path, nullptr, plan);
     } catch (const Error& error) {
         outcome.error = std::to_string(error.code()) + " " + error.what();
     }
@@ -62,9 +64,28 @@ std::vector<std::size_t> chunkSizes() {
     return sizes;
 }
 
+// Read ahead on a thread of its own, in blocks of at most `blockSize` through a ring of two or
+// three: the blocks the decoders see end wherever the reads end.
+ReadingPlan readingAhead(std::size_t blockSize) {
+    ReadingPlan plan;
+    plan.readAhead = true;
+    plan.blockSize = blockSize;
+    plan.blockCount = 2 + blockSize % 2;
+    return plan;
+}
+
 // Runs every fast path over `text` with every chunk size and two writer sizes (256 makes the
-// writer stop the fast path after each zero block), comparing with the simple path.
+// writer stop the fast path after each zero block), comparing with the simple path; reading in
+// turn; and reading ahead (into a plain output and one that holds holes), in blocks of each chunk
+// size in turn from one text to the next (a thread's hand-over costs more than a read, and the
+// texts are many).
 void expectSameAsSimplePath(const std::string& text) {
+    static const std::vector<std::size_t> blockSizes = chunkSizes();
+    static std::size_t nextBlockSize = 0;
+    const std::size_t blockSize =
+        std::min(blockSizes[nextBlockSize++ % blockSizes.size()], text.size() + 1);
+    // A writer of one line's room writes out every line before the one at fault.
+    const Outcome wholeBefore = convert(text, DecoderPath::Simple, std::string::npos, 256);
     for (std::size_t capacity : {std::size_t{256}, std::size_t{1000}}) {
         SCOPED_TRACE("writer capacity " + std::to_string(capacity));
         const Outcome reference = convert(text, DecoderPath::Simple, std::string::npos, capacity);
@@ -72,6 +93,20 @@ void expectSameAsSimplePath(const std::string& text) {
             SCOPED_TRACE(decoderPathName(path));
             for (std::size_t chunk : chunkSizes())
                 ASSERT_EQ(convert(text, path, chunk, capacity), reference) << "chunk " << chunk;
+            ASSERT_EQ(convert(text, path, std::string::npos, capacity, readingAhead(blockSize)),
+                      reference)
+                << "reading ahead in blocks of " << blockSize;
+            // Into an output that holds holes, where runs of zero blocks take a way of their own
+            // and the writer flushes at other places: the same error, and before it a part of
+            // the image before the line at fault.
+            const Outcome holey =
+                convert(text, path, blockSize, capacity, readingAhead(blockSize), 64);
+            ASSERT_EQ(holey.error, reference.error) << "with holes";
+            if (holey.error.empty())
+                ASSERT_EQ(holey.written, reference.written) << "with holes";
+            else
+                ASSERT_EQ(holey.written, wholeBefore.written.substr(0, holey.written.size()))
+                    << "with holes";
         }
     }
 }

@@ -21,10 +21,10 @@ public:
     }
     void close() override {
         // The descriptor is gone whatever close says: the inner file is closed first.
-        const bool fails = files_.nextFails();
-        if (fails)
+        if (std::optional<Error> error = files_.take("close input", path())) {
             inner_->close();
-        files_.step("close input", path());
+            throw *error;
+        }
         inner_->close();
     }
     const std::string& path() const override { return inner_->path(); }
@@ -44,18 +44,25 @@ public:
 
     void write(const void* data, std::size_t size) override {
         // A failing write gets half of its bytes out first, as a disk that fills up does.
-        if (files_.nextFails())
+        if (std::optional<Error> error = files_.take("write", target_)) {
             inner_->write(data, size / 2);
-        files_.step("write", target_);
+            throw *error;
+        }
         inner_->write(data, size);
     }
     void close() override {
-        if (files_.nextFails())
+        if (std::optional<Error> error = files_.take("close output", target_)) {
             inner_->close();
-        files_.step("close output", target_);
+            throw *error;
+        }
         inner_->close();
     }
     const std::string& path() const override { return inner_->path(); }
+    std::size_t holeBlockSize() const override { return inner_->holeBlockSize(); }
+    void skipZeros(std::size_t size) override {
+        files_.step("skip zeros", target_);
+        inner_->skipZeros(size);
+    }
 
 private:
     FaultyFileSystem& files_;
@@ -83,6 +90,8 @@ private:
         void write(const void* data, std::size_t size) override { file_.write(data, size); }
         void close() override { file_.close(); }
         const std::string& path() const override { return file_.path(); }
+        std::size_t holeBlockSize() const override { return file_.holeBlockSize(); }
+        void skipZeros(std::size_t size) override { file_.skipZeros(size); }
 
     private:
         OutputFile& file_;
@@ -99,22 +108,24 @@ FaultyFileSystem::FaultyFileSystem(FileSystem& inner, std::size_t failAt, Mode m
                                    MakeError makeError)
     : inner_(inner), failAt_(failAt), mode_(mode), makeError_(std::move(makeError)) {}
 
-bool FaultyFileSystem::nextFails() const {
-    const std::size_t next = done_ + 1;
-    return next == failAt_ || (mode_ == Mode::FromThenOn && next > failAt_);
+std::vector<FaultyFileSystem::Fault> FaultyFileSystem::injected() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return injected_;
+}
+
+std::optional<Error> FaultyFileSystem::take(const char* operation, const std::string& path) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::size_t current = ++done_;
+    if (current != failAt_ && !(mode_ == Mode::FromThenOn && current > failAt_))
+        return std::nullopt;
+    Error error = makeError_(path);
+    injected_.push_back({error, operation});
+    return error;
 }
 
 void FaultyFileSystem::step(const char* operation, const std::string& path) {
-    const bool fails = nextFails();
-    ++done_;
-    if (!fails)
-        return;
-    Error error = makeError_(path);
-    if (!injected_) {
-        injected_ = error;
-        injectedAt_ = operation;
-    }
-    throw error;
+    if (std::optional<Error> error = take(operation, path))
+        throw *error;
 }
 
 std::unique_ptr<InputFile> FaultyFileSystem::openRead(const std::string& path) {

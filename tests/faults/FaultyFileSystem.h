@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vorel::test {
 
@@ -14,7 +16,8 @@ namespace vorel::test {
 // from 1 until a run finishes without reaching it, and every point where the run can fail has
 // failed once. Operations are counted across the layer and the files it opened: open, read,
 // open output, each write, each close, commit (and exists). Discarding a target never fails: it
-// is the clean-up, and a file it could not remove is what the tests look for.
+// is the clean-up, and a file it could not remove is what the tests look for. A dump read ahead on
+// a thread of its own is read while the image is written: the count is shared by both threads.
 class FaultyFileSystem : public FileSystem {
 public:
     enum class Mode {
@@ -25,9 +28,13 @@ public:
 
     FaultyFileSystem(FileSystem& inner, std::size_t failAt, Mode mode, MakeError makeError);
 
-    // The error the layer raised first, and the operation that raised it ("write", ...).
-    const std::optional<Error>& injected() const { return injected_; }
-    const std::string& injectedAt() const { return injectedAt_; }
+    struct Fault {
+        Error error;
+        std::string operation; // "write", ...
+    };
+    // Every error the layer raised, first to last. From the first on, the run's reading thread and
+    // its writing thread may each meet one before either reaches the frame.
+    std::vector<Fault> injected() const;
 
     std::unique_ptr<InputFile> openRead(const std::string& path) override;
     std::unique_ptr<InputFile> openStandardInput() override;
@@ -39,17 +46,17 @@ public:
 
     // Counts one operation on `path`; throws the fault's error when this is one to fail.
     void step(const char* operation, const std::string& path);
-    // Whether the next operation will fail; for the operations that fail half-way.
-    bool nextFails() const;
+    // The same for an operation that fails half-way: the error to throw after that half, if any.
+    std::optional<Error> take(const char* operation, const std::string& path);
 
 private:
     FileSystem& inner_;
     std::size_t failAt_;
     Mode mode_;
     MakeError makeError_;
+    mutable std::mutex mutex_;
     std::size_t done_ = 0;
-    std::optional<Error> injected_;
-    std::string injectedAt_;
+    std::vector<Fault> injected_;
 };
 
 } // namespace vorel::test

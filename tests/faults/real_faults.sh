@@ -151,7 +151,11 @@ fi
 # --- A full file system, and a multi-GB image onto a small one ---
 
 if $can_unshare; then
-    # 16 Mi lines of STE: a 64 MiB dump of a 4 GiB image.
+    # A 4 GiB image that fills every 4 KiB block it has: fifteen zero blocks, then a data line,
+    # again and again (120 MB of dump). And 16 Mi lines of STE: a 64 MiB dump of a 4 GiB image
+    # that is one hole.
+    period=$(printf 'STE\n%.0s' $(seq 15))$'\n''01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10'
+    yes "$period" | head -n $((16 * 1114112)) > huge.txt
     yes STE | head -n 16777216 > ste.txt
     mkdir small
     export bin have_time
@@ -166,13 +170,18 @@ if $can_unshare; then
         ls -A small > full.names
         rm small/filler
         if $have_time; then
-            /usr/bin/time -v -o huge.time "$bin" -o small/board.bin ste.txt 2> huge.err
+            /usr/bin/time -v -o huge.time "$bin" -o small/board.bin huge.txt 2> huge.err
         else
-            "$bin" -o small/board.bin ste.txt 2> huge.err
+            "$bin" -o small/board.bin huge.txt 2> huge.err
         fi
         echo $? > huge.rc
         cat small/board.bin > huge.after
         ls -A small > huge.names
+        "$bin" -o small/holes.bin ste.txt 2> holes.err
+        echo $? > holes.rc
+        stat -c "%s %b %B" small/holes.bin > holes.stat
+        cmp -n 4294967296 small/holes.bin /dev/zero > holes.cmp 2>&1
+        echo $? >> holes.cmp
     '
     if [ $? -eq 99 ]; then
         skip "full file system" "cannot mount a tmpfs"
@@ -188,8 +197,14 @@ if $can_unshare; then
         check "4 GiB image onto 256 KiB keeps the old output" test "$(cat huge.after)" = old
         check "4 GiB image onto 256 KiB leaves nothing" test "$(cat huge.names)" = board.bin
         check_rss "4 GiB image onto 256 KiB: bounded memory" huge.time
+        # Runs of zero blocks leave holes, which take no room on the file system.
+        check "4 GiB of zero blocks onto 256 KiB exits 0" test "$(cat holes.rc)" -eq 0
+        read -r size blocks block_size < holes.stat
+        check "4 GiB of zero blocks onto 256 KiB is 4 GiB" test "$size" -eq 4294967296
+        check "4 GiB of zero blocks onto 256 KiB is holes" test $((blocks * block_size)) -le 262144
+        check "4 GiB of zero blocks onto 256 KiB is zeros" test "$(tail -n 1 holes.cmp)" -eq 0
     fi
-    rm -f ste.txt
+    rm -f ste.txt huge.txt
 else
     skip "full file system" "needs root and unshare -m for a private tmpfs"
 fi

@@ -31,17 +31,23 @@ private:
     std::string path_ = "memory";
 };
 
+// The image in memory. With a `holeBlock` size it takes zeros as a file that holds holes would
+// (and keeps them as bytes), so that the run takes its way for zero blocks.
 class MemoryOutput : public OutputFile {
 public:
+    explicit MemoryOutput(std::size_t holeBlock = 0) : holeBlock_(holeBlock) {}
+
     void write(const void* data, std::size_t size) override {
         bytes.append(static_cast<const char*>(data), size);
     }
     void close() override {}
     const std::string& path() const override { return path_; }
+    std::size_t holeBlockSize() const override { return holeBlock_; }
 
     std::string bytes;
 
 private:
+    std::size_t holeBlock_;
     std::string path_ = "memory";
 };
 

@@ -1,6 +1,8 @@
 #include "conversion/ConversionRun.h"
+#include "conversion/DumpConverter.h"
 #include "platform/Error.h"
 #include "platform/posix/PosixError.h"
+#include "tests/support/MemoryFiles.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
 
@@ -8,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -134,6 +137,73 @@ TEST_F(PosixRunTest, FullDiskInMidConversionLeavesTheOldOutput) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error, 2: another error than Disk full";
     EXPECT_EQ(test::readFile(folder.file("board.bin")), "old image");
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"board.bin", "board.txt"}));
+}
+
+// The bytes of `path`, and how much of it the file system has allocated.
+struct Stored {
+    std::string bytes;
+    std::uint64_t allocated;
+};
+
+Stored stored(const std::string& path) {
+    struct stat info;
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return {test::readFile(path), static_cast<std::uint64_t>(info.st_blocks) * 512};
+}
+
+// Runs of zero blocks leave holes in a new image, which reads back byte for byte as the same
+// dump written with zeros; the zeros that share a block with data are written. Where the file
+// system has no holes the image is checked all the same.
+TEST_F(PosixRunTest, ZeroBlocksLeaveHolesInAnImage) {
+    std::string dump;
+    auto addZeroBlocks = [&dump](int count) {
+        for (int i = 0; i < count; ++i)
+            dump += i % 2 ? "STE\r\n" : "STE with a tail\n";
+    };
+    dump += kLine;
+    addZeroBlocks(4096); // 1 MiB after 16 bytes: the first and last blocks hold data too
+    dump += kLine;
+    addZeroBlocks(8192); // 2 MiB at the end: a hole the file's size ends
+    test::writeFile(folder.file("board.txt"), dump);
+    dialogs.input = folder.file("board.txt");
+    runConversion(dialogs, *files);
+
+    std::string written;
+    {
+        test::MemoryInput input(dump);
+        test::MemoryOutput output; // holds no holes: every zero is written
+        BufferedWriter writer(output);
+        convertDump(input, writer);
+        written = output.bytes;
+    }
+    ASSERT_EQ(written.size(), 16u + (1u << 20) + 16u + (2u << 20));
+    const Stored image = stored(folder.file("board.bin"));
+    EXPECT_TRUE(image.bytes == written) << "the image differs from the one written with zeros";
+
+    // A file of only a hole shows whether this file system keeps holes at all.
+    const std::string probe = folder.file("probe");
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 1 << 20), 0);
+    ::close(fd);
+    if (stored(probe).allocated != 0)
+        GTEST_SKIP() << "this file system stores no holes";
+    EXPECT_LT(image.allocated, written.size() / 100);
+    const int imageFd = ::open(folder.file("board.bin").c_str(), O_RDONLY);
+    ASSERT_GE(imageFd, 0);
+    EXPECT_EQ(::lseek(imageFd, 0, SEEK_DATA), 0);
+    const off_t hole = ::lseek(imageFd, 0, SEEK_HOLE);
+    EXPECT_GT(hole, 0);
+    EXPECT_LE(hole, 8192) << "the first zero blocks start a hole at the first whole block";
+    // From the middle of the final run on, only the last block, which the file ends in, holds
+    // data.
+    struct stat info;
+    ASSERT_EQ(::fstat(imageFd, &info), 0);
+    const off_t lastBlock = static_cast<off_t>(written.size()) / info.st_blksize * info.st_blksize;
+    const off_t finalRun = static_cast<off_t>(written.size()) - (1 << 20);
+    EXPECT_EQ(::lseek(imageFd, finalRun, SEEK_HOLE), finalRun);
+    EXPECT_GE(::lseek(imageFd, finalRun, SEEK_DATA), lastBlock);
+    ::close(imageFd);
 }
 
 } // namespace

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "conversion/Progress.h"
+#include "conversion/TextInput.h"
+#include "platform/FileSystem.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace vorel {
+
+// The characters of a dump text (as TextInput hands them on) in a sequence of blocks, for
+// LineReader: read into one buffer again and again, or read ahead by another thread
+// (ReadAhead.h).
+class BlockSource {
+public:
+    virtual ~BlockSource() = default;
+    // The text's form, settled from its start.
+    virtual const TextForm& form() = 0;
+    // The next block, valid until the next call; empty only at the end of the text.
+    virtual std::string_view next() = 0;
+    // The bytes of the file that the blocks so far came from: what progress is counted in.
+    virtual std::uint64_t fileBytesRead() const = 0;
+};
+
+// A file, with the bytes read from it counted.
+class CountingInput : public InputFile {
+public:
+    explicit CountingInput(InputFile& inner) : inner_(inner) {}
+
+    std::size_t read(void* buffer, std::size_t size) override {
+        const std::size_t got = inner_.read(buffer, size);
+        count_ += got;
+        return got;
+    }
+    void close() override { inner_.close(); }
+    const std::string& path() const override { return inner_.path(); }
+    std::optional<std::uint64_t> size() const override { return inner_.size(); }
+    std::uint64_t count() const { return count_; }
+
+private:
+    InputFile& inner_;
+    std::uint64_t count_ = 0;
+};
+
+// Reads the text into one buffer of its own, a block at a time, in turn with the rest of the run.
+class TextBlocks : public BlockSource {
+public:
+    // Reads the start of the file, which settles the text's form.
+    TextBlocks(InputFile& file, std::size_t blockSize)
+        : file_(file), text_(file_), buffer_(new char[blockSize]), size_(blockSize) {}
+
+    const TextForm& form() override { return text_.form(); }
+    std::string_view next() override { return {buffer_.get(), text_.read(buffer_.get(), size_)}; }
+    std::uint64_t fileBytesRead() const override { return file_.count(); }
+
+private:
+    CountingInput file_;
+    TextInput text_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_;
+};
+
+// The blocks of another source, with the frame told of each one and asked before it whether to
+// stop. Always called on the thread that runs the conversion: a progress window pumps its
+// events from here.
+class ProgressBlocks : public BlockSource {
+public:
+    ProgressBlocks(BlockSource& inner, Progress& progress, std::optional<std::uint64_t> total)
+        : inner_(inner), progress_(progress), total_(total) {}
+
+    const TextForm& form() override { return inner_.form(); }
+    std::string_view next() override {
+        if (progress_.stopRequested())
+            throw ConversionCancelled{};
+        const std::string_view block = inner_.next();
+        progress_.update(inner_.fileBytesRead(), total_);
+        return block;
+    }
+    std::uint64_t fileBytesRead() const override { return inner_.fileBytesRead(); }
+
+private:
+    BlockSource& inner_;
+    Progress& progress_;
+    std::optional<std::uint64_t> total_;
+};
+
+} // namespace vorel
