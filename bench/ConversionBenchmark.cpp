@@ -63,6 +63,17 @@ const std::string& mixedText() {
     return text;
 }
 
+const std::string& bareText() {
+    static const std::string text = [] {
+        std::string t;
+        vorel::bench::DumpText(vorel::bench::DumpText::LineEnds::CrLf)
+            .bare()
+            .appendUntil(t, kTextSize);
+        return t;
+    }();
+    return text;
+}
+
 const std::string& zeroBlockText() {
     static const std::string text = [] {
         std::string t;
@@ -95,7 +106,10 @@ void convert(benchmark::State& state, const std::string& text, vorel::DecoderPat
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const std::pair<const char*, const std::string& (*)()> texts[] = {
-        {"dataLines", dataText}, {"zeroBlockLines", zeroBlockText}, {"mixedLineEnds", mixedText}};
+        {"dataLines", dataText},
+        {"bareLines", bareText},
+        {"zeroBlockLines", zeroBlockText},
+        {"mixedLineEnds", mixedText}};
     for (const auto& [name, text] : texts)
         for (vorel::DecoderPath path : {vorel::DecoderPath::Simple, vorel::DecoderPath::Portable,
                                         vorel::DecoderPath::Sse41, vorel::DecoderPath::Avx2})

@@ -17,6 +17,12 @@ public:
                       std::uint64_t start = 1)
         : ends_(ends), zeroBlockEvery_(zeroBlockEvery), random_(start) {}
 
+    // Lines of the 47 columns of pairs alone, without the printable rendering, as some dumps are.
+    DumpText& bare() {
+        bare_ = true;
+        return *this;
+    }
+
     // Appends lines to `text` until it holds at least `size` bytes.
     void appendUntil(std::string& text, std::size_t size) {
         while (text.size() < size)
@@ -48,7 +54,7 @@ public:
         line[47] = line[48] = ' ';
         for (int i = 0; i < 16; ++i)
             line[49 + i] = bytes[i] >= 0x20 && bytes[i] < 0x7F ? static_cast<char>(bytes[i]) : '.';
-        text.append(line, sizeof line);
+        text.append(line, bare_ ? 47 : sizeof line);
         appendLineEnd(text);
     }
 
@@ -79,6 +85,7 @@ private:
     std::size_t zeroBlockEvery_;
     std::mt19937_64 random_;
     std::size_t lines_ = 0;
+    bool bare_ = false;
 };
 
 } // namespace vorel::bench

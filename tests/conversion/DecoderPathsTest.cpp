@@ -1,6 +1,7 @@
 // Every fast path against the simple one: same image, same bytes written before an error, same
 // error, whatever the framing and wherever the reads cut the text.
 
+#include "conversion/BlockDecoder.h"
 #include "conversion/DecoderPath.h"
 #include "conversion/DumpConverter.h"
 #include "conversion/ReadAhead.h"
@@ -302,6 +303,34 @@ TEST(DecoderPaths, AgreeOnRandomTexts) {
         expectSameAsSimplePath(text);
         if (HasFatalFailure())
             return;
+    }
+}
+
+// Lines of exactly 47 characters (no printable column) are common lines too: every fast path
+// takes them in one run, up to the odd line after them. Guards against a check that reads column
+// 48, the line end, as part of the line.
+TEST(DecoderPaths, FastPathsTakeBareLines) {
+    const std::size_t kLines = 200;
+    const std::string odd = std::string(80, 'x') + "\n"; // long enough for every wide read
+    for (const char* lineEnd : {"\n", "\r\n"}) {
+        for (const std::string& line :
+             {kLine, std::string("00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F")}) {
+            std::string text;
+            for (std::size_t i = 0; i < kLines; ++i)
+                text += line + lineEnd;
+            text += odd;
+            for (DecoderPath path : fastPaths()) {
+                if (path == DecoderPath::Best)
+                    continue;
+                SCOPED_TRACE(std::string(decoderPathName(path)) + ", " +
+                             (lineEnd[0] == '\r' ? "CR LF" : "LF") + ", " + line);
+                std::vector<unsigned char> image(kLines * 16 + 1024);
+                const detail::DecodedRun run = detail::blockDecoderFor(path)(
+                    text.data(), text.size(), image.data(), image.size());
+                EXPECT_EQ(run.lines, kLines);
+                EXPECT_EQ(run.textSize, text.size() - odd.size());
+            }
+        }
     }
 }
 
