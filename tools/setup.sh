@@ -6,10 +6,11 @@
 set -eu
 
 run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev librsvg2-bin xxd)
-package_packages=("${run_packages[@]}" g++-mingw-w64-x86-64 imagemagick dpkg-dev fakeroot zip unzip
-  lintian appstream mmdebstrap wine wine64 xvfb xauth xdotool)
+# CPack's Debian generator finds the binaries whose libraries make the dependencies with `file`.
+package_packages=("${run_packages[@]}" g++-mingw-w64-x86-64 googletest imagemagick dpkg-dev file
+  zip unzip lintian appstream mmdebstrap wine wine64 xvfb xdotool)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev hyperfine time
-  x11-utils x11-apps desktop-file-utils googletest
+  xauth x11-utils x11-apps desktop-file-utils
   clang libfuzzer-14-dev libclang-rt-14-dev util-linux e2fsprogs)
 
 case "${1:-}" in
