@@ -1,8 +1,10 @@
 #include "app/Form1.h"
 
-#include "conversion/ConversionRun.h"
 #include "conversion/LineDecoder.h"
 #include "conversion/OutputName.h"
+
+#include <exception>
+#include <utility>
 
 namespace vorel {
 
@@ -24,7 +26,8 @@ FormDescription form1Description() {
 
 } // namespace
 
-TForm1::TForm1() : TForm(form1Description()) {
+TForm1::TForm1(std::unique_ptr<FileSystem> files, std::chrono::milliseconds progressAfter)
+    : TForm(form1Description()), files_(std::move(files)), progressAfter_(progressAfter) {
     OpenDialog1.Title = "Open file";
     OpenDialog1.Filter = "Original file|*.txt|All|*.*";
     OpenDialog1.DefaultExt = "txt";
@@ -35,16 +38,51 @@ TForm1::TForm1() : TForm(form1Description()) {
     OnCreate = [this] { FormCreate(); };
 }
 
+// Files from the command line: each failure is shown in its own box and the run goes on with
+// the next file (the box sets the exit status to 1); a cancel, in a save dialog or in the
+// progress window, ends the whole run, and the images already written stay.
 void TForm1::FormCreate() {
-    runConversion(*this, *files_);
+    if (!Owner || Owner->Arguments.empty()) {
+        convert(std::nullopt);
+        return;
+    }
+    for (const std::string& file : Owner->Arguments) {
+        try {
+            if (convert(file) == RunOutcome::Cancelled)
+                return;
+        } catch (const std::exception& error) {
+            Owner->ShowException(error);
+        }
+    }
 }
 
-int TForm1::hxdtoint(const char* pair) { return vorel::hxdtoint(pair); }
+int TForm1::hxdtoint(const char* pair) {
+    return vorel::hxdtoint(pair);
+}
+
+RunOutcome TForm1::convert(std::optional<std::string> given) {
+    TProgressWindow window;
+    window.Caption = Owner ? Owner->Title : std::string();
+    window.ShowAfter = progressAfter_;
+    given_ = std::move(given);
+    window_ = &window;
+    struct Forget {
+        TForm1& form;
+        ~Forget() { form.window_ = nullptr; }
+    } forget{*this};
+    return runConversion(*this, *files_, DecoderPath::Best, this);
+}
 
 std::optional<std::string> TForm1::askInputPath() {
-    if (!OpenDialog1.Execute())
-        return std::nullopt;
-    return OpenDialog1.FileName;
+    std::optional<std::string> path = std::exchange(given_, std::nullopt);
+    if (!path) {
+        if (!OpenDialog1.Execute())
+            return std::nullopt;
+        path = OpenDialog1.FileName;
+    }
+    const std::string folder = folderOf(*path, files_->folderSeparators());
+    window_->Text = "Reading " + path->substr(folder.size());
+    return path;
 }
 
 std::optional<std::string> TForm1::askOutputPath(const std::string& proposedName,
@@ -54,6 +92,16 @@ std::optional<std::string> TForm1::askOutputPath(const std::string& proposedName
     if (!SaveDialog1.Execute())
         return std::nullopt;
     return SaveDialog1.FileName;
+}
+
+// The clock of the progress window starts at the first block, once both dialogs are closed.
+bool TForm1::stopRequested() {
+    window_->Start();
+    return window_->CancelRequested();
+}
+
+void TForm1::update(std::uint64_t bytesRead, std::optional<std::uint64_t> totalBytes) {
+    window_->Step(bytesRead, totalBytes);
 }
 
 } // namespace vorel

@@ -1,13 +1,15 @@
 #include "app/Form1.h"
 #include "vorel/Version.h"
 
-// The program reads no command line: one start, one conversion, chosen in the dialogs. (The
-// Windows build links as a GUI program; its C runtime still enters here.)
-int main() {
+// Started without arguments, the program asks for one dump in its dialogs; with files (Open
+// with, a drop onto the program or its icon), it converts those. (The Windows build links as a
+// GUI program; its C runtime still enters here.)
+int main(int argc, char** argv) {
     vorel::TApplication Application;
     if (!Application.Initialize())
         return 1;
     Application.Title = VOREL_APPLICATION_TITLE;
+    Application.Arguments = vorel::commandLineArguments(argc, argv);
     std::unique_ptr<vorel::TForm1> Form1;
     Application.CreateForm(Form1);
     return Application.ExitCode();

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vorel {
 
@@ -12,6 +17,8 @@ namespace vorel {
 // The portable half lives in Forms.cpp; each backend (platform/win32, platform/qt) implements the
 // members marked "backend", along with the constructors and destructors of TForm and
 // TApplication, which own the backend's Native state.
+
+class TApplication;
 
 // The stored settings a form is built from.
 struct FormDescription {
@@ -33,6 +40,9 @@ public:
     TForm& operator=(const TForm&) = delete;
 
     const FormDescription& description() const { return description_; }
+
+    // The application that created the form (set by TApplication::CreateForm before create()).
+    TApplication* Owner = nullptr;
 
     // Raised while the window is being created, before the creation completes.
     std::function<void()> OnCreate;
@@ -76,6 +86,50 @@ public:
 // shown as plain text.
 void showErrorBox(const std::string& caption, const std::string& text);
 
+// A small window that shows a long job going on: Caption as its title, Text above a bar that
+// follows the job's position (a moving bar while the total is unknown), and a Cancel button.
+// It comes up only once the job has run for ShowAfter, so a quick job never shows it. Cancel,
+// Escape and closing the window all ask the job to stop; the window closes when destroyed.
+// The job runs on the program's one thread: the window lives only through Step(), which also
+// handles the messages waiting for it.
+class TProgressWindow {
+public:
+    TProgressWindow();
+    ~TProgressWindow();
+    TProgressWindow(const TProgressWindow&) = delete;
+    TProgressWindow& operator=(const TProgressWindow&) = delete;
+
+    std::string Caption;
+    std::string Text;
+    std::chrono::milliseconds ShowAfter{500};
+
+    // The job begins: from here ShowAfter is counted. Later calls change nothing.
+    void Start();
+    // The job has come to `done` of `total`: brings the window up once ShowAfter has passed,
+    // then moves the bar and handles the window's messages (a press of Cancel among them).
+    void Step(std::uint64_t done, std::optional<std::uint64_t> total);
+    // True once the user asked to stop.
+    bool CancelRequested() const { return cancelRequested_; }
+
+private:
+    // Backend: makes and shows the window; moves its bar; handles the messages waiting for it.
+    // The backend sets cancelRequested_ when the user asks to stop.
+    void showNative();
+    void moveNative(std::uint64_t done, std::optional<std::uint64_t> total);
+    void handleMessages();
+
+    struct Native;
+    std::unique_ptr<Native> native_;
+    std::optional<std::chrono::steady_clock::time_point> started_;
+    bool shown_ = false;
+    bool cancelRequested_ = false;
+};
+
+// Backend: the arguments the program was started with, after its own name, as the program's
+// strings: on Windows read from the system's UTF-16 command line (argc and argv are then
+// unused), elsewhere argv as given.
+std::vector<std::string> commandLineArguments(int argc, char** argv);
+
 class TApplication {
 public:
     TApplication();
@@ -88,11 +142,15 @@ public:
     bool Initialize();
 
     std::string Title;
+    // What the program was started with (see commandLineArguments), for its forms to read.
+    std::vector<std::string> Arguments;
 
     // Builds the form and so runs its OnCreate; an error that escapes is shown at once.
-    template <class Form> void CreateForm(std::unique_ptr<Form>& form) {
+    template <class Form, class... Args>
+    void CreateForm(std::unique_ptr<Form>& form, Args&&... args) {
         try {
-            form = std::make_unique<Form>();
+            form = std::make_unique<Form>(std::forward<Args>(args)...);
+            form->Owner = this;
             form->create();
         } catch (const std::exception& error) {
             ShowException(error);

@@ -58,8 +58,9 @@ QIcon programIcon() {
 } // namespace
 
 struct TApplication::Native {
-    // QApplication keeps references to both for its whole life. The program reads no command
-    // line, so Qt sees only the program's name: no argument can change what it does.
+    // QApplication keeps references to both for its whole life. Qt sees only the program's
+    // name: the arguments are files to convert, and none of them may be taken for one of Qt's
+    // options (-style, -platform...).
     int argc = 1;
     char name[sizeof kProgramName] = {};
     char* argv[2] = {name, nullptr};
@@ -71,6 +72,11 @@ TApplication::TApplication() : native_(std::make_unique<Native>()) {
 }
 
 TApplication::~TApplication() = default;
+
+// Qt is not shown the arguments (see Native): they are the program's, not Qt's options.
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}
 
 bool TApplication::Initialize() {
     if (!qt::chooseWindowSystem()) {

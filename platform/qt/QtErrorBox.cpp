@@ -1,8 +1,7 @@
 #include "platform/Forms.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/QtTitleWidth.h"
 
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
@@ -11,21 +10,15 @@ namespace vorel {
 
 namespace {
 
-// Room a title bar gives its buttons and icon beside the title.
-constexpr int kTitleBarFurniture = 100;
-
-// A box sized to its text alone is narrower than its title: the window manager then cuts the
-// title short ("Vorel… erter"). Qt knows no window manager's title font; the system's title
-// font is the nearest it has. QMessageBox fixes its own size from its layout's minimum when it
-// is shown, so the width goes in as a spacer across the layout, not as a minimum width.
+// QMessageBox fixes its own size from its layout's minimum when it is shown, so the title's
+// width goes in as a spacer across the layout, not as a minimum width.
 void makeRoomForTitle(QMessageBox& box, const QString& title) {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (!grid)
         return;
-    const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::TitleFont));
-    const int width = metrics.horizontalAdvance(title) + kTitleBarFurniture;
-    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                  grid->rowCount(), 0, 1, grid->columnCount());
+    grid->addItem(
+        new QSpacerItem(qt::widthForTitle(title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+        grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 } // namespace

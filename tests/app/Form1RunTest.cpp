@@ -1,59 +1,16 @@
-#include "app/Form1.h"
-#include "tests/platform/qt/ModalScript.h"
-#include "tests/support/TempFolder.h"
-#include "vorel/Version.h"
-
-#include <QMessageBox>
+#include "tests/app/ProgramStart.h"
 
 #include <gtest/gtest.h>
 
 namespace vorel {
 namespace {
 
-using Names = std::vector<std::string>;
-
-const std::string kLine = "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................\r\n";
-const std::string kLineImage("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F",
-                             16);
-
-// One start of the program as main() makes it, with the user's part scripted: the titles of the
-// windows that came up, the exit code, and what the folder holds afterwards.
-struct Outcome {
-    std::vector<QString> titles;
-    int unexpected = 0;
-    int exitCode = -1;
-    Names names;
-    QString boxText;
-    bool windowLeftVisible = false;
-};
-
-Outcome start(const test::TempFolder& folder, std::vector<test::ModalScript::Step> steps) {
-    Outcome outcome;
-    // The box's text is read by the step that closes it, when the script reaches it.
-    steps.push_back([&](QWidget* window) {
-        if (auto* box = qobject_cast<QMessageBox*>(window))
-            outcome.boxText = box->text();
-        test::pressReturn(window);
-    });
-    test::ModalScript script(steps);
-    TApplication
-        application; // Qt's application object is the test runner's; this one adds the frame
-    application.Title = VOREL_APPLICATION_TITLE;
-    std::unique_ptr<TForm1> form;
-    application.CreateForm(form);
-    for (QWidget* window : QApplication::topLevelWidgets())
-        outcome.windowLeftVisible |= window->isVisible();
-    outcome.titles = script.titles();
-    outcome.unexpected = script.unexpected();
-    outcome.exitCode = application.ExitCode();
-    outcome.names = folder.names();
-    return outcome;
-}
-
-test::ModalScript::Step type(const std::string& path) {
-    return
-        [path](QWidget* dialog) { test::typeNameAndReturn(dialog, QString::fromStdString(path)); };
-}
+using test::kLine;
+using test::kLineImage;
+using test::Names;
+using test::Outcome;
+using test::start;
+using test::type;
 
 TEST(Form1Run, ConvertsAndEndsWithoutAMessage) {
     test::TempFolder folder;

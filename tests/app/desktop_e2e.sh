@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The built desktop program on a virtual X server, driven as a user drives it, with xdotool: a
-# conversion that writes the image, a missing input that shows the error box, a cancel. Every
-# wait is for a window to appear or the program to end, each with its own time limit. Screenshots
-# of both dialogs and of the box are left in SHOTS for a person to look at.
+# conversion that writes the image, a start with a file, a slow dump whose progress window is
+# cancelled, a missing input that shows the error box, a cancel. Every wait is for a window to
+# appear or the program to end, each with its own time limit. Screenshots of both dialogs, the
+# progress window and the box are left in SHOTS for a person to look at.
 #   desktop_e2e.sh VOREL_CONVERTER VOREL_CONVERT DUMP SHOTS
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../support/check.sh"
@@ -37,8 +38,8 @@ export DISPLAY=":$display_number"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 # Starts the program in the work folder (where the open dialog starts), killed if it hangs.
-start() {
-    (cd "$work/program" && exec timeout 120 "$converter") >"$work/out.log" 2>"$work/err.log" &
+start() { # arguments for the program...
+    (cd "$work/program" && exec timeout 120 "$converter" "$@") >"$work/out.log" 2>"$work/err.log" &
     app_pid=$!
 }
 
@@ -56,13 +57,14 @@ window() {
 }
 
 # The whole screen once it has settled: two captures in a row alike, and more than the bare
-# background, so the window has been painted.
-screenshot() {
+# background, so the window has been painted. A window with a moving bar never settles: with
+# "moving", the first painted capture is kept.
+screenshot() { # name [moving]
     local previous=$work/previous.rgb current=$work/current.rgb
     : >"$previous"
     for _ in $(seq 40); do
         import -window root -depth 8 "rgb:$current" 2>/dev/null
-        if cmp -s "$previous" "$current" &&
+        if { [ "${2:-}" = moving ] || cmp -s "$previous" "$current"; } &&
             [ "$(convert -size 1024x768 -depth 8 "rgb:$current" -format %k info:)" -gt 2 ]; then
             convert -size 1024x768 -depth 8 "rgb:$current" "$shots/$1.png"
             return 0
@@ -111,7 +113,45 @@ finish
 check "a conversion exits 0" test "$status" -eq 0
 check "the image is written beside the dump" cmp -s "$work/program/board.bin" "$work/reference/board.bin"
 check "a conversion prints nothing" test ! -s "$work/out.log"
+# Qt's own warnings (here XDG_RUNTIME_DIR unset, no window manager) stay off the terminal.
+check "nor anything on stderr" test ! -s "$work/err.log"
 rm "$work/program/board.bin"
+
+# Started with a file, as by "Open with": no open dialog, the save dialog first.
+start "$work/program/board.txt"
+save=$(window "Save As")
+check "a file on the command line goes straight to the save dialog" test -n "$save"
+check "no open dialog for a file on the command line" \
+    test -z "$(xdotool search --onlyvisible --name '^Open file$' 2>/dev/null)"
+xdotool windowfocus --sync "$save" && xdotool key Return
+finish
+check "the file is converted, exit status 0" test "$status" -eq 0
+check "its image is written beside it" cmp -s "$work/program/board.bin" "$work/reference/board.bin"
+rm "$work/program/board.bin"
+
+# A dump that arrives slowly, through a FIFO fed a line at a time: the progress window comes
+# up, Escape stops the conversion, the old image stays and no temporary file is left.
+mkfifo "$work/program/slow.txt"
+printf 'the old image' >"$work/program/slow.bin"
+line='00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................'
+(for _ in $(seq 3000); do printf '%s\r\n' "$line" || exit; sleep 0.01; done) \
+    >"$work/program/slow.txt" 2>/dev/null &
+feeder=$!
+start "$work/program/slow.txt"
+save=$(window "Save As")
+xdotool windowfocus --sync "$save" && xdotool key Return
+progress=$(window "Vorel converter")
+check "a slow conversion shows the progress window" test -n "$progress"
+check "its title is exactly 'Vorel converter'" titled "$progress" "Vorel converter"
+screenshot progress-window moving
+xdotool windowfocus --sync "$progress" && xdotool key Escape
+finish
+kill "$feeder" 2>/dev/null
+wait "$feeder" 2>/dev/null
+check "a cancel in the progress window exits 0" test "$status" -eq 0
+check "the old image stays" test "$(cat "$work/program/slow.bin")" = "the old image"
+rm "$work/program/slow.txt" "$work/program/slow.bin"
+check "no temporary file is left" test "$(ls -A "$work/program")" = board.txt
 
 # A missing input: one error box, titled exactly "Vorel converter", then exit status 1.
 start

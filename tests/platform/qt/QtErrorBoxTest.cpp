@@ -6,10 +6,10 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
-#include <QSet>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -94,8 +94,7 @@ TEST(QtErrorBox, IsWideEnoughForItsTitle) {
          {"Vorel converter", "Vorel converter: a caption far longer than its short message"}) {
         SCOPED_TRACE(caption);
         const BoxSeen seen = showAndLook(caption, "Disk full.");
-        EXPECT_GE(seen.width,
-                  titleFont.horizontalAdvance(QString::fromStdString(caption)) + 100);
+        EXPECT_GE(seen.width, titleFont.horizontalAdvance(QString::fromStdString(caption)) + 100);
     }
 }
 

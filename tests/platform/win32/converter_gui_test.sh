@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # vorel-converter.exe end to end under Wine on a virtual X display, driven as a person would:
 # a name typed into the open dialog, the save dialog's proposed name accepted, the image checked;
-# then a missing input, which must end in the error box; then a cancel. Screenshots of the two
-# dialogs and the box go to SHOTS.
+# then a missing input, which must end in the error box; then a cancel; then the program started
+# with a file, and a slow dump whose progress window is cancelled. Screenshots of the two
+# dialogs, the box and the progress window go to SHOTS.
 #   converter_gui_test.sh EXE SHOTS     (WINEPREFIX and DISPLAY set by the caller)
 set -u
 exe=$1
@@ -66,10 +67,10 @@ typeInto() { # window, keys...
     timeout 20 xdotool windowfocus --sync "$id" && xdotool "$@"
 }
 
-start() {
+start() { # arguments for the program...
     # Wine's own complaints (it cannot read the volume label of Z:, for one) go to a log.
     # A program left waiting on a dialog that was missed is ended, and its status is then 124.
-    (cd "$work" && exec timeout 120 wine "$exe" 2>>"$scratch/wine.log") &
+    (cd "$work" && exec timeout 120 wine "$exe" "$@" 2>>"$scratch/wine.log") &
     program_pid=$!
 }
 
@@ -121,6 +122,39 @@ start
 open=$(window '^Open file$') || fail "no open dialog on the third start"
 typeInto "$open" key Escape
 finish 0
+[ "$(ls "$work" | tr '\n' ' ')" = "board.bin board.txt " ] || fail "files left: $(ls "$work")"
+
+# Started with a file, as by a drop onto the program or "Open with": no open dialog, the save
+# dialog first with the proposed name, then the image.
+step "a file on the command line"
+rm "$work/board.bin"
+start "$folder\\board.txt"
+save=$(window '^Save') || fail "no save dialog for the file on the command line"
+[ -z "$(xdotool search --onlyvisible --name '^Open file$' 2>/dev/null)" ] ||
+    fail "an open dialog for a file on the command line"
+typeInto "$save" key Return
+finish 0
+[ "$(xxd -p "$work/board.bin" | tr -d '\n')" = "$expected" ] || fail "wrong bytes in board.bin"
+
+# A dump that arrives slowly, through a FIFO fed a line at a time: the progress window comes up,
+# Escape stops the conversion, the old image stays and no temporary file is left.
+step "progress window"
+mkfifo "$work/slow.txt"
+printf 'the old image' >"$work/slow.bin"
+(for _ in $(seq 3000); do printf '%s\r\n' "$line" || exit; sleep 0.01; done) >"$work/slow.txt" &
+feeder=$!
+start "$folder\\slow.txt"
+save=$(window '^Save') || fail "no save dialog for the slow dump"
+typeInto "$save" key Return
+progress=$(window '^Vorel converter$') || fail "no progress window"
+screenshot progress-window.png
+typeInto "$progress" key Escape
+step "progress window cancelled"
+finish 0
+kill "$feeder" 2>/dev/null
+wait "$feeder" 2>/dev/null
+[ "$(cat "$work/slow.bin")" = "the old image" ] || fail "the old image was changed by a cancel"
+rm "$work/slow.txt" "$work/slow.bin"
 [ "$(ls "$work" | tr '\n' ' ')" = "board.bin board.txt " ] || fail "files left: $(ls "$work")"
 
 echo "1 passed, 0 failed"

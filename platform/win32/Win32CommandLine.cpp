@@ -1,0 +1,27 @@
+// The program's arguments on Windows: read from the system's UTF-16 command line, not from the
+// C runtime's argv, which holds them in the 8-bit code page with lookalikes for what it lacks.
+
+#include "platform/Forms.h"
+#include "platform/win32/WideText.h"
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+namespace vorel {
+
+// A name that cannot be UTF-8 (an unpaired surrogate, which NTFS allows) keeps a replacement
+// character in its place: opening it then fails, and the run reports that file and goes on.
+std::vector<std::string> commandLineArguments(int, char**) {
+    int count = 0;
+    LPWSTR* arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!arguments)
+        return {};
+    std::vector<std::string> result;
+    for (int i = 1; i < count; ++i)
+        result.push_back(toUtf8ForDisplay(arguments[i]));
+    ::LocalFree(arguments);
+    return result;
+}
+
+} // namespace vorel

@@ -1,0 +1,118 @@
+#include "tests/app/ProgramStart.h"
+#include "tests/platform/qt/FileDialogProbe.h"
+
+#include <gtest/gtest.h>
+
+namespace vorel {
+namespace {
+
+using test::kLine;
+using test::kLineImage;
+using test::Names;
+using test::Outcome;
+using test::start;
+
+// Started with a file (Open with, a drop onto the program): no open dialog; the save dialog
+// proposes the image's name in the dump's folder.
+TEST(Form1CommandLine, OneFileGoesStraightToTheSaveDialog) {
+    test::TempFolder folder;
+    test::writeFile(folder.file("board.txt"), kLine + "STE\r\n");
+    test::FileDialogSeen seen;
+    const Outcome outcome = start(folder, {[&](QWidget* dialog) {
+                                      seen = test::lookAt(dialog);
+                                      test::pressReturn(dialog);
+                                  }},
+                                  {{folder.file("board.txt")}});
+    EXPECT_EQ(outcome.titles, std::vector<QString>{"Save As"});
+    EXPECT_EQ(seen.presetName, "board.bin");
+    EXPECT_EQ(seen.folder, QString::fromStdString(folder.path().string()));
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.names, (Names{"board.bin", "board.txt"}));
+    EXPECT_EQ(test::readFile(folder.file("board.bin")), kLineImage + std::string(256, '\0'));
+    EXPECT_FALSE(outcome.windowLeftVisible);
+}
+
+// Several files: each in turn; a failure is one box and the run goes on; a cancel in a save
+// dialog ends the run. The exit status is 1 when any file failed.
+TEST(Form1CommandLine, SeveralFilesInTurn) {
+    const QString save = "Save As";
+    const QString box = VOREL_APPLICATION_TITLE;
+    struct Row {
+        const char* name;
+        Names arguments;
+        std::vector<test::ModalScript::Step> steps;
+        std::vector<QString> titles;
+        int exitCode;
+        Names names;
+    };
+    const Row rows[] = {
+        {"both converted",
+         {"a.txt", "b.txt"},
+         {test::pressReturn, test::pressReturn},
+         {save, save},
+         0,
+         {"a.bin", "a.txt", "b.bin", "b.txt"}},
+        {"the first missing, the second converted",
+         {"missing.txt", "b.txt"},
+         {test::pressReturn, test::pressReturn},
+         {box, save},
+         1,
+         {"a.txt", "b.bin", "b.txt"}},
+        {"the second missing, after the first converted",
+         {"a.txt", "missing.txt"},
+         {test::pressReturn, test::pressReturn},
+         {save, box},
+         1,
+         {"a.bin", "a.txt", "b.txt"}},
+        {"a cancel in the first save dialog ends the run",
+         {"a.txt", "b.txt"},
+         {test::pressEscape},
+         {save},
+         0,
+         {"a.txt", "b.txt"}},
+        {"a cancel after a failure keeps exit status 1",
+         {"missing.txt", "a.txt", "b.txt"},
+         {test::pressReturn, test::pressEscape},
+         {box, save},
+         1,
+         {"a.txt", "b.txt"}},
+        {"the image of the first stays after a cancel",
+         {"a.txt", "b.txt"},
+         {test::pressReturn, test::pressEscape},
+         {save, save},
+         0,
+         {"a.bin", "a.txt", "b.txt"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TempFolder folder;
+        test::writeFile(folder.file("a.txt"), kLine);
+        test::writeFile(folder.file("b.txt"), "STE\r\n");
+        test::StartWith with;
+        for (const std::string& name : row.arguments)
+            with.arguments.push_back(folder.file(name));
+        const Outcome outcome = start(folder, row.steps, std::move(with));
+        EXPECT_EQ(outcome.titles, row.titles);
+        EXPECT_EQ(outcome.unexpected, 0);
+        EXPECT_EQ(outcome.exitCode, row.exitCode);
+        EXPECT_EQ(outcome.names, row.names);
+        for (const std::string& name : outcome.names) {
+            if (name == "a.bin")
+                EXPECT_EQ(test::readFile(folder.file(name)), kLineImage);
+            if (name == "b.bin")
+                EXPECT_EQ(test::readFile(folder.file(name)), std::string(256, '\0'));
+        }
+    }
+}
+
+// The box of a failed file names nothing but the failure, as a box after the open dialog does.
+TEST(Form1CommandLine, AMissingFileShowsFileNotFound) {
+    test::TempFolder folder;
+    const Outcome outcome = start(folder, {}, {{folder.file("missing.txt")}});
+    EXPECT_EQ(outcome.titles, std::vector<QString>{VOREL_APPLICATION_TITLE});
+    EXPECT_EQ(outcome.boxText, "File not found.");
+    EXPECT_EQ(outcome.exitCode, 1);
+}
+
+} // namespace
+} // namespace vorel

@@ -1,0 +1,162 @@
+#include "platform/qt/QtTitleWidth.h"
+#include "tests/app/ProgramStart.h"
+#include "tests/app/SlowFileSystem.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace vorel {
+namespace {
+
+using test::kLine;
+using test::Names;
+using test::Outcome;
+using test::start;
+
+constexpr int kLines = 64;
+constexpr std::size_t kPiece = 4 * 67; // four lines a read: 16 reads for the dump
+
+struct WindowSeen {
+    bool isProgressWindow = false;
+    QString title;
+    QString text;
+    int maximum = -1;
+    int value = -1;
+    bool hasCancelButton = false;
+    int width = 0;
+};
+
+// The progress window while the dump arrives slowly, looked at, then told to stop as a user
+// does; the reads begun after that are counted, not the time.
+struct Cancelled {
+    Outcome outcome;
+    WindowSeen seen;
+    int readsAtCancel = -1;
+    int readsInAll = -1;
+};
+
+Cancelled cancelInMidRun(const std::function<void(QProgressDialog*)>& stop, bool sizeKnown) {
+    test::TempFolder folder;
+    std::string dump;
+    for (int i = 0; i < kLines; ++i)
+        dump += kLine;
+    test::writeFile(folder.file("board.txt"), dump);
+    test::writeFile(folder.file("board.bin"), "the old image");
+
+    Cancelled result;
+    auto slow = std::make_unique<test::SlowFileSystem>(kPiece, sizeKnown);
+    test::SlowFileSystem& files = *slow;
+    test::StartWith with{{folder.file("board.txt")}, std::move(slow), std::chrono::milliseconds(0)};
+    result.outcome = start(folder,
+                           {test::pressReturn,
+                            [&](QWidget* window) {
+                                auto* dialog = qobject_cast<QProgressDialog*>(window);
+                                result.seen.isProgressWindow = dialog != nullptr;
+                                if (!dialog) {
+                                    files.releaseAll();
+                                    return;
+                                }
+                                result.seen.title = dialog->windowTitle();
+                                if (auto* label = dialog->findChild<QLabel*>())
+                                    result.seen.text = label->text();
+                                result.seen.maximum = dialog->maximum();
+                                result.seen.value = dialog->value();
+                                result.seen.hasCancelButton =
+                                    dialog->findChild<QPushButton*>() != nullptr;
+                                result.seen.width = dialog->width();
+                                result.readsAtCancel = files.readsStarted();
+                                stop(dialog);
+                                files.releaseAll();
+                            }},
+                           std::move(with));
+    result.readsInAll = files.readsStarted();
+    // Whatever the stop, the old image stays and no temporary file is left beside it.
+    EXPECT_EQ(result.outcome.names, (Names{"board.bin", "board.txt"}));
+    EXPECT_EQ(test::readFile(folder.file("board.bin")), "the old image");
+    return result;
+}
+
+TEST(Form1Progress, ASlowConversionShowsTheWindowAndStopsAtTheNextBlock) {
+    struct Row {
+        const char* name;
+        std::function<void(QProgressDialog*)> stop;
+        bool sizeKnown;
+    };
+    const Row rows[] = {
+        {"the Cancel button",
+         [](QProgressDialog* dialog) {
+             QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+         },
+         true},
+        {"Escape", test::pressEscape, true},
+        {"closing the window", [](QProgressDialog* dialog) { dialog->close(); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Cancelled run = cancelInMidRun(row.stop, row.sizeKnown);
+        ASSERT_TRUE(run.seen.isProgressWindow);
+        EXPECT_EQ(run.seen.title, VOREL_APPLICATION_TITLE);
+        EXPECT_EQ(run.seen.text, "Reading board.txt");
+        EXPECT_TRUE(run.seen.hasCancelButton);
+        EXPECT_GE(run.seen.width, qt::widthForTitle(VOREL_APPLICATION_TITLE))
+            << "a window manager would cut the title short";
+        if (row.sizeKnown) {
+            // One piece of the dump read when the window came up: the bar shows that share.
+            EXPECT_GT(run.seen.maximum, 0);
+            EXPECT_EQ(run.seen.value, run.seen.maximum * static_cast<int>(kPiece) /
+                                          (kLines * static_cast<int>(kLine.size())));
+        } else {
+            EXPECT_EQ(run.seen.maximum, 0) << "a moving bar while the size is unknown";
+        }
+        // The read under way when the user stopped finishes; no other one begins.
+        EXPECT_EQ(run.readsInAll, run.readsAtCancel);
+        EXPECT_LT(run.readsInAll, 16);
+        // A cancel, not an error: no box, exit status 0.
+        EXPECT_EQ(run.outcome.titles.size(), 2u);
+        EXPECT_EQ(run.outcome.unexpected, 0);
+        EXPECT_EQ(run.outcome.exitCode, 0);
+        EXPECT_FALSE(run.outcome.windowLeftVisible);
+    }
+}
+
+// A cancel in the progress window ends the whole run, as one in a save dialog does; a file that
+// failed before it still makes the exit status 1.
+TEST(Form1Progress, ACancelEndsTheRun) {
+    test::TempFolder folder;
+    test::writeFile(folder.file("a.txt"), kLine + kLine);
+    test::writeFile(folder.file("b.txt"), kLine);
+    auto slow = std::make_unique<test::SlowFileSystem>(67, true);
+    test::SlowFileSystem& files = *slow;
+    test::StartWith with{{folder.file("missing.txt"), folder.file("a.txt"), folder.file("b.txt")},
+                         std::move(slow),
+                         std::chrono::milliseconds(0)};
+    const Outcome outcome = start(folder,
+                                  {test::pressReturn, test::pressReturn,
+                                   [&](QWidget* window) {
+                                       test::pressEscape(window);
+                                       files.releaseAll();
+                                   }},
+                                  std::move(with));
+    EXPECT_EQ(outcome.titles,
+              (std::vector<QString>{VOREL_APPLICATION_TITLE, "Save As", VOREL_APPLICATION_TITLE}));
+    EXPECT_EQ(outcome.unexpected, 0);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.names, (Names{"a.txt", "b.txt"}));
+}
+
+// A conversion quicker than the delay never shows the window.
+TEST(Form1Progress, AFastConversionShowsNoWindow) {
+    test::TempFolder folder;
+    test::writeFile(folder.file("board.txt"), kLine);
+    const Outcome outcome = start(folder, {test::pressReturn}, {{folder.file("board.txt")}});
+    EXPECT_EQ(outcome.titles, std::vector<QString>{"Save As"});
+    EXPECT_EQ(outcome.unexpected, 0);
+    EXPECT_EQ(outcome.names, (Names{"board.bin", "board.txt"}));
+}
+
+} // namespace
+} // namespace vorel

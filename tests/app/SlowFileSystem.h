@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace vorel::test {
+
+// The native file layer with a dump that arrives slowly, as from a network share or a pipe:
+// each read hands out at most one piece, and every piece after the first waits, the program's
+// events running as they would while a real read waits, until the test releases it. A test
+// that never does fails after a while instead of hanging.
+class SlowFileSystem : public FileSystem {
+public:
+    SlowFileSystem(std::size_t piece, bool sizeKnown) : piece_(piece), sizeKnown_(sizeKnown) {}
+
+    int readsStarted() const { return reads_; }
+    void releaseAll() { released_ = std::numeric_limits<int>::max(); }
+
+    std::unique_ptr<InputFile> openRead(const std::string& path) override {
+        return std::make_unique<SlowInput>(*this, native_->openRead(path));
+    }
+    std::unique_ptr<InputFile> openStandardInput() override { return native_->openStandardInput(); }
+    bool exists(const std::string& path) override { return native_->exists(path); }
+    std::unique_ptr<OutputTarget> openOutput(const std::string& target,
+                                             const InputFile& input) override {
+        return native_->openOutput(target, static_cast<const SlowInput&>(input).inner());
+    }
+    std::unique_ptr<OutputTarget> openStandardOutput() override {
+        return native_->openStandardOutput();
+    }
+    std::string_view folderSeparators() const override { return native_->folderSeparators(); }
+
+private:
+    class SlowInput : public InputFile {
+    public:
+        SlowInput(SlowFileSystem& files, std::unique_ptr<InputFile> inner)
+            : files_(files), inner_(std::move(inner)) {}
+        const InputFile& inner() const { return *inner_; }
+
+        std::size_t read(void* buffer, std::size_t size) override {
+            const int piece = files_.reads_++;
+            QDeadlineTimer patience(10000);
+            while (piece >= files_.released_ && !patience.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            if (piece >= files_.released_) {
+                ADD_FAILURE() << "piece " << piece << " was never released";
+                files_.releaseAll();
+            }
+            return inner_->read(buffer, std::min(size, files_.piece_));
+        }
+        void close() override { inner_->close(); }
+        const std::string& path() const override { return inner_->path(); }
+        std::optional<std::uint64_t> size() const override {
+            return files_.sizeKnown_ ? inner_->size() : std::nullopt;
+        }
+
+    private:
+        SlowFileSystem& files_;
+        std::unique_ptr<InputFile> inner_;
+    };
+
+    std::unique_ptr<FileSystem> native_ = makeNativeFileSystem();
+    std::size_t piece_;
+    bool sizeKnown_;
+    int reads_ = 0;
+    int released_ = 1;
+};
+
+} // namespace vorel::test
