@@ -36,6 +36,7 @@ struct Cancelled {
     Outcome outcome;
     WindowSeen seen;
     int readsAtCancel = -1;
+    std::uint64_t bytesAtCancel = 0;
     int readsInAll = -1;
 };
 
@@ -69,6 +70,7 @@ Cancelled cancelInMidRun(const std::function<void(QProgressDialog*)>& stop, bool
                                     dialog->findChild<QPushButton*>() != nullptr;
                                 result.seen.width = dialog->width();
                                 result.readsAtCancel = files.readsStarted();
+                                result.bytesAtCancel = files.bytesHandedOut();
                                 stop(dialog);
                                 files.releaseAll();
                             }},
@@ -105,10 +107,11 @@ TEST(Form1Progress, ASlowConversionShowsTheWindowAndStopsAtTheNextBlock) {
         EXPECT_GE(run.seen.width, qt::widthForTitle(VOREL_APPLICATION_TITLE))
             << "a window manager would cut the title short";
         if (row.sizeKnown) {
-            // One piece of the dump read when the window came up: the bar shows that share.
+            // The bar shows the share of the dump read so far.
             EXPECT_GT(run.seen.maximum, 0);
-            EXPECT_EQ(run.seen.value, run.seen.maximum * static_cast<int>(kPiece) /
-                                          (kLines * static_cast<int>(kLine.size())));
+            EXPECT_GT(run.bytesAtCancel, 0u);
+            EXPECT_EQ(run.seen.value, static_cast<int>(run.seen.maximum * run.bytesAtCancel /
+                                                       (kLines * kLine.size())));
         } else {
             EXPECT_EQ(run.seen.maximum, 0) << "a moving bar while the size is unknown";
         }

@@ -22,6 +22,7 @@ public:
     SlowFileSystem(std::size_t piece, bool sizeKnown) : piece_(piece), sizeKnown_(sizeKnown) {}
 
     int readsStarted() const { return reads_; }
+    std::uint64_t bytesHandedOut() const { return bytes_; }
     void releaseAll() { released_ = std::numeric_limits<int>::max(); }
 
     std::unique_ptr<InputFile> openRead(const std::string& path) override {
@@ -54,7 +55,9 @@ private:
                 ADD_FAILURE() << "piece " << piece << " was never released";
                 files_.releaseAll();
             }
-            return inner_->read(buffer, std::min(size, files_.piece_));
+            const std::size_t got = inner_->read(buffer, std::min(size, files_.piece_));
+            files_.bytes_ += got;
+            return got;
         }
         void close() override { inner_->close(); }
         const std::string& path() const override { return inner_->path(); }
@@ -71,6 +74,7 @@ private:
     std::size_t piece_;
     bool sizeKnown_;
     int reads_ = 0;
+    std::uint64_t bytes_ = 0;
     int released_ = 1;
 };
 
