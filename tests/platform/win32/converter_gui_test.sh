@@ -2,12 +2,14 @@
 # vorel-converter.exe end to end under Wine on a virtual X display, driven as a person would:
 # a name typed into the open dialog, the save dialog's proposed name accepted, the image checked;
 # then a missing input, which must end in the error box; then a cancel; then the program started
-# with a file, and a slow dump whose progress window is cancelled. Screenshots of the two
-# dialogs, the box and the progress window go to SHOTS.
-#   converter_gui_test.sh EXE SHOTS     (WINEPREFIX and DISPLAY set by the caller)
+# with a file, and a slow dump whose progress window is cancelled; then names outside the ANSI
+# code page, set in the dialogs' name box by ANSWER (vorel_answer_dialog). Screenshots of the two
+# dialogs, the boxes and the progress window go to SHOTS.
+#   converter_gui_test.sh EXE SHOTS ANSWER     (WINEPREFIX and DISPLAY set by the caller)
 set -u
 exe=$1
 shots=$2
+answer=$3
 mkdir -p "$shots"
 work=$shots/run
 rm -rf "$work"
@@ -156,5 +158,63 @@ wait "$feeder" 2>/dev/null
 [ "$(cat "$work/slow.bin")" = "the old image" ] || fail "the old image was changed by a cancel"
 rm "$work/slow.txt" "$work/slow.bin"
 [ "$(ls "$work" | tr '\n' ' ')" = "board.bin board.txt " ] || fail "files left: $(ls "$work")"
+
+# Names through the dialogs, each beside the lookalikes the 8-bit functions made of it under code
+# page 1252 ("Zażółć" read as "Zazólc"; a fullwidth backslash U+FF3C as a real one, leading out of
+# the folder; Cyrillic, CJK and an emoji as "?"). The open dialog gets the full name, the save
+# dialog must propose the same name with ".bin", and only that image may be written.
+ask() { wine "$answer" "$@" 2>>"$scratch/wine.log" | tr -d '\r'; }
+rows=(
+    'дамп_数据_🙂'
+    'Zażółć|Zazólc'
+    'dump＼..＼other|../other'
+)
+step "names"
+mkdir "$work/rows"
+for row in "${rows[@]}"; do
+    IFS='|' read -r -a parts <<<"$row"
+    name=${parts[0]}
+    rm -rf "$work/rows/row"
+    mkdir "$work/rows/row"
+    cp "$work/board.txt" "$work/rows/row/$name.txt"
+    for lookalike in "${parts[@]:1}"; do
+        printf 'lookalike dump' >"$work/rows/row/$lookalike.txt"
+        printf 'lookalike image' >"$work/rows/row/$lookalike.bin"
+    done
+    before=$(cd "$work/rows" && find . | LC_ALL=C sort)
+    start
+    ask 'Open file' set "$folder\\rows\\row\\$name.txt" || fail "$name: no open dialog"
+    ask 'Open file' ok
+    proposed=$(ask 'Save As' show) || fail "$name: no save dialog"
+    [ "$proposed" = "$name.bin" ] || fail "$name: the save dialog proposes '$proposed'"
+    [ "$name" = 'дамп_数据_🙂' ] && screenshot save-dialog-unicode.png
+    ask 'Save As' ok
+    finish 0
+    [ "$(xxd -p "$work/rows/row/$name.bin" | tr -d '\n')" = "$expected" ] ||
+        fail "$name: wrong or no image"
+    [ "$(cd "$work/rows" && find . | LC_ALL=C sort)" = \
+        "$(printf '%s\n%s\n' "$before" "./row/$name.bin" | LC_ALL=C sort)" ] ||
+        fail "$name: other files written"
+    for lookalike in "${parts[@]:1}"; do
+        [ "$(cat "$work/rows/row/$lookalike.txt" "$work/rows/row/$lookalike.bin")" = \
+            "lookalike dumplookalike image" ] || fail "$name: $lookalike touched"
+    done
+done
+
+# A name with an unpaired surrogate (NTFS allows one; UTF-8 cannot express it): the box says
+# "Invalid filename." and nothing is written.
+step "unpaired surrogate"
+rm -rf "$work/rows/row"
+mkdir "$work/rows/row"
+start
+ask 'Open file' set "$folder\\rows\\row\\bad{lone}.txt" || fail "no open dialog"
+ask 'Open file' ok
+message=$(ask 'Vorel converter' message) || fail "no error box for an unpaired surrogate"
+[ "$message" = "Invalid filename." ] || fail "the box says '$message'"
+box=$(window '^Vorel converter$') || fail "no error box window"
+screenshot error-box-invalid-name.png
+typeInto "$box" key Return
+finish 1
+[ -z "$(ls -A "$work/rows/row")" ] || fail "files written: $(ls -A "$work/rows/row")"
 
 echo "1 passed, 0 failed"
