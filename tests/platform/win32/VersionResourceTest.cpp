@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -16,6 +17,11 @@ struct Program {
     const wchar_t* path;
     std::wstring fileName;
 };
+
+// Names the program in the test's output.
+void PrintTo(const Program& program, std::ostream* out) {
+    *out << std::string(program.fileName.begin(), program.fileName.end());
+}
 
 const Program kPrograms[] = {
     {L"" VOREL_CONVERTER_EXE, L"vorel-converter.exe"},
