@@ -4,7 +4,8 @@
 # 260 characters, a device as the output, and Ctrl+C in the middle of a run.
 #   convert_names_test.sh CONVERT_EXE WORK     (WINEPREFIX set by the caller)
 set -u
-. "$(dirname "${BASH_SOURCE[0]}")/../../support/check.sh"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/../../support/check.sh"
 convert_exe=$1
 work=$(mktemp -d "$2.XXXXXX")
 program=
@@ -63,6 +64,17 @@ done
 # A missing file is named as it was given, in UTF-8 when redirected.
 wine "$convert_exe" 'café_ż.txt' >out.log 2>&1
 check "a missing name is shown as given" test "$(said)" = 'vorel-convert: café_ż.txt: File not found.'
+
+# On a console (Wine makes one of a terminal) the message goes through WriteConsoleW, and the name
+# still reads as given; an image is never written to the console.
+on_terminal=$here/../../cli/on_terminal.py
+python3 "$on_terminal" stderr console.log -- wine "$convert_exe" 'café_ż.txt' >/dev/null
+check "a console shows the name as given" \
+    grep -qF 'vorel-convert: café_ż.txt: File not found.' console.log
+status=$(python3 "$on_terminal" stdout console.log -- wine "$convert_exe" -q - <dump.txt 2>out.log)
+check "no image to a console ($status)" test "$status" = 1
+check "no image to a console, says so" \
+    test "$(said)" = 'vorel-convert: (standard output): The image is not written to a terminal.'
 
 # "/?" is the help, as -h.
 wine "$convert_exe" '/?' >out.log 2>&1
