@@ -1,6 +1,5 @@
 #include "platform/win32/Win32FileSystem.h"
 
-#include "platform/win32/WideText.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Interruption.h"
 #include "platform/win32/Win32Path.h"
