@@ -11,8 +11,8 @@ namespace {
 // Bytes of a UTF-16 text read at a time.
 constexpr std::size_t kRawSize = std::size_t{1} << 16;
 
-bool startsWith(const std::string& bytes, std::string_view mark) {
-    return std::string_view(bytes).substr(0, mark.size()) == mark;
+bool startsWith(std::string_view bytes, std::string_view mark) {
+    return bytes.substr(0, mark.size()) == mark;
 }
 
 // One character for each of the `units` code units at `bytes`.
@@ -27,38 +27,38 @@ void narrowUnits(const char* bytes, std::size_t units, TextForm::Encoding encodi
 } // namespace
 
 TextInput::TextInput(InputFile& file) : file_(file) {
-    std::string bytes;
-    const auto readUpTo = [this, &bytes](std::size_t size) {
-        while (bytes.size() < size && !fileDone_) {
-            const std::size_t had = bytes.size();
-            bytes.resize(size);
-            bytes.resize(had + readFile(&bytes[had], size - had));
-        }
+    // Room for the longest mark and the window in UTF-16.
+    std::string bytes(3 + 2 * kFormWindow, '\0');
+    std::size_t size = 0;
+    const auto readUpTo = [this, &bytes, &size](std::size_t want) {
+        while (size < want && !fileDone_)
+            size += readFile(&bytes[size], want - size);
     };
     readUpTo(3);
+    const std::string_view start(bytes.data(), size);
     std::size_t markSize = 0;
-    if (startsWith(bytes, "\xEF\xBB\xBF")) {
+    if (startsWith(start, "\xEF\xBB\xBF")) {
         markSize = 3;
-    } else if (startsWith(bytes, "\xFF\xFE")) {
+    } else if (startsWith(start, "\xFF\xFE")) {
         markSize = 2;
         form_.encoding = TextForm::Encoding::Utf16Le;
-    } else if (startsWith(bytes, "\xFE\xFF")) {
+    } else if (startsWith(start, "\xFE\xFF")) {
         markSize = 2;
         form_.encoding = TextForm::Encoding::Utf16Be;
     }
 
     if (form_.encoding == TextForm::Encoding::EightBit) {
         readUpTo(markSize + kFormWindow);
-        head_ = bytes.substr(markSize);
+        head_.assign(bytes, markSize, size - markSize);
     } else {
         raw_.reset(new char[kRawSize]);
         readUpTo(markSize + 2 * kFormWindow);
-        const std::size_t size = bytes.size() - markSize;
-        head_.resize(size / 2);
-        narrowUnits(bytes.data() + markSize, size / 2, form_.encoding, head_.data());
-        if (size % 2 != 0) {
+        const std::size_t units = (size - markSize) / 2;
+        head_.resize(units);
+        narrowUnits(bytes.data() + markSize, units, form_.encoding, head_.data());
+        if ((size - markSize) % 2 != 0) {
             carry_ = true;
-            carried_ = bytes.back();
+            carried_ = bytes[size - 1];
         }
     }
 
