@@ -114,6 +114,8 @@ std::vector<FaultyFileSystem::Fault> FaultyFileSystem::injected() const {
 }
 
 std::optional<Error> FaultyFileSystem::take(const char* operation, const std::string& path) {
+    if (beforeOperation)
+        beforeOperation(operation);
     const std::lock_guard<std::mutex> lock(mutex_);
     const std::size_t current = ++done_;
     if (current != failAt_ && !(mode_ == Mode::FromThenOn && current > failAt_))

@@ -28,6 +28,11 @@ public:
 
     FaultyFileSystem(FileSystem& inner, std::size_t failAt, Mode mode, MakeError makeError);
 
+    // Called before each operation, with its name ("read", "commit", ...): a test changes the
+    // files there to stand for another program doing so at that moment of the run. Reads come
+    // from the run's reading thread.
+    std::function<void(const std::string& operation)> beforeOperation;
+
     struct Fault {
         Error error;
         std::string operation; // "write", ...

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Real faults, end to end with vorel-convert on Linux: a full file system, a file size limit, a
 # folder that may not be written, an immutable target, wrong paths, the program killed at random
-# moments, and huge or hostile inputs. Every failure must be reported in one line, leave an existing
+# moments, links planted while it is stopped, and huge or hostile inputs. Every failure must be reported in one line, leave an existing
 # output as it was and leave no temporary file; memory must stay bounded whatever the input's size.
 # Cases that need what this machine lacks (root, mount namespaces, chattr) are skipped with a note.
 #   real_faults.sh VOREL_CONVERT
@@ -273,6 +273,52 @@ for i in $(seq $kills); do
 done
 echo "note: SIGKILL: $kills runs of about $elapsed_ms ms; $became_new left the new image," \
     "$((kills - became_new)) the old one; $stale stale temporary files left behind"
+
+# --- Another program changes the output's name while the run is stopped (SIGSTOP/SIGCONT) ---
+
+# The run is stopped the moment its temporary file shows up, a link is planted where the image
+# is to go, and the run continues: it must refuse, and the file the link points to stay as it
+# was. A run that finished before it could be stopped is tried again.
+mkdir shared
+cp large.txt large.before
+printf 'read-only' > ro.bin
+chmod 444 ro.bin
+changed="Changed by another program during the conversion; not replaced."
+for race in "link to the input:../large.txt:large.txt:large.before" \
+            "link to a read-only file:../ro.bin:ro.bin:"; do
+    IFS=: read -r name link_to victim victim_copy <<< "$race"
+    [ -n "$victim_copy" ] || { cp "$victim" victim.before; victim_copy=victim.before; }
+    stopped=false
+    for try in 1 2 3 4 5; do
+        rm -f shared/out2.bin
+        "$bin" -o shared/out2.bin large.txt 2> err.log &
+        pid=$!
+        until compgen -G 'shared/.out2.bin.*.tmp' > /dev/null || ! kill -0 $pid 2> /dev/null; do :; done
+        kill -STOP $pid 2> /dev/null
+        if compgen -G 'shared/.out2.bin.*.tmp' > /dev/null; then
+            stopped=true
+            ln -s "$link_to" shared/out2.bin
+            kill -CONT $pid
+            wait $pid
+            status=$?
+            break
+        fi
+        kill -CONT $pid 2> /dev/null
+        wait $pid
+    done
+    if ! $stopped; then
+        skip "SIGSTOP race, $name" "every run finished before it could be stopped"
+        continue
+    fi
+    echo "note: SIGSTOP race, $name: stopped in mid-run at try $try"
+    check "SIGSTOP race, $name: exits 1" test "$status" -eq 1
+    check "SIGSTOP race, $name: message" \
+        test "$(cat err.log)" = "vorel-convert: shared/out2.bin: $changed"
+    check "SIGSTOP race, $name: $victim unchanged" cmp -s "$victim" "$victim_copy"
+    check "SIGSTOP race, $name: the link stays" test -L shared/out2.bin
+    check "SIGSTOP race, $name: no temporary file left" no_temporary_left shared
+done
+chmod 644 ro.bin
 
 echo "real faults: $passes passed, $failures failed, $skips skipped"
 [ $failures -eq 0 ]

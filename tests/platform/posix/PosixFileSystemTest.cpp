@@ -61,22 +61,37 @@ protected:
     test::ScriptedDialogs dialogs;
 };
 
-TEST_F(PosixRunTest, NewImageIsANewFileWithTheUsualPermissions) {
+// A replaced output keeps its mode and its owner (a private image stays private); a new one gets
+// what any new file gets.
+TEST_F(PosixRunTest, ReplacedImageKeepsModeAndOwnerNewOneGetsTheUmask) {
     test::writeFile(folder.file("board.txt"), kLine);
     test::writeFile(folder.file("board.bin"), "old");
     ::chmod(folder.file("board.bin").c_str(), 0600);
+    const bool root = ::geteuid() == 0;
+    const uid_t owner = root ? 65534 : ::geteuid(); // nobody
+    const gid_t group = root ? 65534 : ::getegid();
+    if (root)
+        ASSERT_EQ(::chown(folder.file("board.bin").c_str(), owner, group), 0);
     struct stat before;
     ASSERT_EQ(::stat(folder.file("board.bin").c_str(), &before), 0);
 
     const mode_t mask = ::umask(027);
     dialogs.input = folder.file("board.txt");
     runConversion(dialogs, *files);
+    dialogs.output = folder.file("new.bin");
+    runConversion(dialogs, *files);
     ::umask(mask);
 
     struct stat after;
     ASSERT_EQ(::stat(folder.file("board.bin").c_str(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino) << "created afresh, not overwritten in place";
-    EXPECT_EQ(after.st_mode & 0777, 0640u);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(after.st_uid, owner);
+    EXPECT_EQ(after.st_gid, group);
+    EXPECT_EQ(test::readFile(folder.file("board.bin")).size(), 16u);
+    struct stat created;
+    ASSERT_EQ(::stat(folder.file("new.bin").c_str(), &created), 0);
+    EXPECT_EQ(created.st_mode & 07777, 0640u);
 }
 
 TEST_F(PosixRunTest, HardLinkToTheInputIsTheInput) {
@@ -92,18 +107,95 @@ TEST_F(PosixRunTest, HardLinkToTheInputIsTheInput) {
     EXPECT_EQ(test::readFile(folder.file("board.txt")), kLine);
 }
 
-TEST_F(PosixRunTest, ImageGoesThroughASymbolicLink) {
+// A link at the output stays a link, dangling or not, and the file it points to gets the image,
+// through links in folder parts and chains of links too.
+TEST_F(PosixRunTest, ImageGoesThroughSymbolicLinks) {
     ::mkdir(folder.file("images").c_str(), 0755);
+    ASSERT_EQ(::symlink("images", folder.file("to-images").c_str()), 0);
     test::writeFile(folder.file("board.txt"), kLine);
     test::writeFile(folder.file("images/board.bin"), "old");
-    ASSERT_EQ(::symlink("images/board.bin", folder.file("board.bin").c_str()), 0);
-    dialogs.input = folder.file("board.txt");
-    runConversion(dialogs, *files);
-    struct stat link;
-    ASSERT_EQ(::lstat(folder.file("board.bin").c_str(), &link), 0);
-    EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link stays a link";
-    EXPECT_EQ(test::readFile(folder.file("images/board.bin")).size(), 16u);
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"board.bin", "board.txt", "images"}));
+    struct Row {
+        const char* name;
+        const char* link;
+        const char* pointsTo;
+        const char* output;
+        const char* gets;
+    } rows[] = {
+        {"to an existing file", "board.bin", "images/board.bin", "board.bin", "images/board.bin"},
+        {"dangling", "new.bin", "images/new.bin", "new.bin", "images/new.bin"},
+        {"a chain", "chain.bin", "board.bin", "chain.bin", "images/board.bin"},
+        {"in a folder part", nullptr, nullptr, "to-images/part.bin", "images/part.bin"},
+        {"absolute", "abs.bin", nullptr, "abs.bin", "images/abs-target.bin"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.link)
+            ASSERT_EQ(::symlink(row.pointsTo ? row.pointsTo
+                                             : folder.file("images/abs-target.bin").c_str(),
+                                folder.file(row.link).c_str()),
+                      0);
+        dialogs.input = folder.file("board.txt");
+        dialogs.output = folder.file(row.output);
+        EXPECT_EQ(runConversion(dialogs, *files), RunOutcome::Converted);
+        if (row.link) {
+            struct stat link;
+            ASSERT_EQ(::lstat(folder.file(row.link).c_str(), &link), 0);
+            EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link stays a link";
+        }
+        EXPECT_EQ(test::readFile(folder.file(row.gets)).size(), 16u);
+    }
+}
+
+// Root follows a link in a sticky folder that anyone may write only where the kernel's
+// protected-link rule lets open() follow it, whatever fs.protected_symlinks says here.
+TEST_F(PosixRunTest, LinkInAStickySharedFolderFollowedOnlyAsTheKernelWould) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to own files as another user";
+    const std::string shared = folder.file("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    test::writeFile(folder.file("board.txt"), kLine);
+    test::writeFile(folder.file("secret"), "root's");
+    ::chmod(folder.file("secret").c_str(), 0640);
+    ::chmod(folder.path().c_str(), 0755);
+    struct Row {
+        const char* name;
+        uid_t linkOwner;
+        uid_t folderOwner;
+        bool followed;
+    } rows[] = {
+        {"a link of another user", 65534, 0, false},
+        {"the caller's own link", 0, 0, true},
+        {"a link of the folder's owner", 65534, 65534, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::writeFile(folder.file("secret"), "root's");
+        ASSERT_EQ(::chown(shared.c_str(), row.folderOwner, 0), 0);
+        const std::string link = shared + "/out.bin";
+        ::unlink(link.c_str());
+        ASSERT_EQ(::symlink("../secret", link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), row.linkOwner, 65534), 0);
+        dialogs.input = folder.file("board.txt");
+        dialogs.output = link;
+        if (row.followed) {
+            EXPECT_EQ(runConversion(dialogs, *files), RunOutcome::Converted);
+            EXPECT_EQ(test::readFile(folder.file("secret")).size(), 16u);
+        } else {
+            try {
+                runConversion(dialogs, *files);
+                ADD_FAILURE() << "followed";
+            } catch (const Error& error) {
+                EXPECT_STREQ(error.what(), "File access denied");
+                EXPECT_EQ(error.path(), link);
+            }
+            EXPECT_EQ(test::readFile(folder.file("secret")), "root's");
+        }
+        struct stat info;
+        ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+        EXPECT_EQ(test::TempFolder::namesIn(shared), std::vector<std::string>{"out.bin"});
+    }
 }
 
 // A file size limit makes write() fail with EFBIG part way, as a full disk makes it fail with

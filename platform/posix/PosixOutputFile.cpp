@@ -1,0 +1,61 @@
+#include "platform/posix/PosixOutputFile.h"
+
+#include "platform/posix/Interruption.h"
+#include "platform/posix/PosixError.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vorel {
+
+PosixOutputFile::PosixOutputFile(int fd, std::string path, std::string shownPath,
+                                 BrokenPipe brokenPipe, Holes holes)
+    : fd_(fd), path_(std::move(path)), shownPath_(std::move(shownPath)), brokenPipe_(brokenPipe) {
+    struct stat info;
+    if (holes == Holes::WhereTheFileCan && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_blksize > 0)
+        holeBlock_ = static_cast<std::size_t>(info.st_blksize);
+}
+
+// Seeking past the end and setting the size leaves the skipped blocks unallocated where the file
+// system can; where it cannot, it stores zeros, and the bytes are the same either way.
+void PosixOutputFile::skipZeros(std::size_t size) {
+    if (holeBlock_ == 0) {
+        OutputFile::skipZeros(size);
+        return;
+    }
+    const off_t end = ::lseek(fd_.get(), static_cast<off_t>(size), SEEK_CUR);
+    if (end < 0)
+        throw posixError(errno, shownPath_);
+    while (::ftruncate(fd_.get(), end) != 0)
+        if (errno != EINTR)
+            throw posixError(errno, shownPath_);
+}
+
+void PosixOutputFile::write(const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t put = ::write(fd_.get(), bytes, size);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EPIPE && brokenPipe_ == BrokenPipe::EndsTheProgram)
+                endByBrokenPipe();
+            throw posixError(errno, shownPath_);
+        }
+        // Some file systems (FUSE ones among them) say 0 where they mean "no room": asking again
+        // would ask forever.
+        if (put == 0)
+            throw posixError(ENOSPC, shownPath_);
+        bytes += put;
+        size -= static_cast<std::size_t>(put);
+    }
+}
+
+void PosixOutputFile::close() {
+    if (fd_.close() != 0)
+        throw posixError(errno, shownPath_);
+}
+
+} // namespace vorel

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# vorel-convert's outputs that are no plain file, end to end: devices, FIFOs, sockets and links to
+# each, all made inside this test's own folder (never a path under /dev: CI runs as root); names
+# at the system's limits; a dump held open for writing; interruptions in mid-run.
+#   targets_test.sh VOREL_CONVERT
+set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../support/check.sh"
+bin=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+skips=0
+skip() { # name, reason
+    echo "SKIP: $1: $2"
+    skips=$((skips + 1))
+}
+no_temporary_left() { [ -z "$(find . -name '.*.tmp')" ]; }
+slow_temporary_made() { compgen -G '.slow.bin.*.tmp' > /dev/null; }
+
+line='00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................'
+for _ in $(seq 300); do printf '%s\nSTE\n' "$line"; done > board.txt
+"$bin" -o expected.bin board.txt || exit 1
+size=$(stat -c %s expected.bin)
+
+kind() { stat -c %F "$1"; }
+
+# --- Devices: written straight, the node stays ---
+if mknod null c 1 3 2> /dev/null && mknod full c 1 7 2> /dev/null && echo > null 2> /dev/null; then
+    ln -s null null-link
+    ln -s full full-link
+    for target in null null-link; do
+        "$bin" -o $target board.txt 2> err.log
+        check "device $target: exit 0" test $? -eq 0
+        check "device $target: still a character device" test "$(kind null)" = "character special file"
+        check "device $target: the link stays" test "$(kind null-link)" = "symbolic link"
+    done
+    for target in full full-link; do
+        "$bin" -o $target board.txt 2> err.log
+        check "full device $target: exit 1" test $? -eq 1
+        check "full device $target: message" test "$(cat err.log)" = "vorel-convert: $target: Disk full."
+        check "full device $target: still a character device" \
+            test "$(kind full)" = "character special file"
+    done
+    "$bin" --help > full 2> err.log
+    check "--help onto a full device: exit 1" test $? -eq 1
+    check "--help onto a full device: message" \
+        test "$(cat err.log)" = "vorel-convert: (standard output): Disk full."
+    "$bin" -V > full 2> /dev/null
+    check "--version onto a full device: exit 1" test $? -eq 1
+    "$bin" -o - board.txt > full 2> err.log
+    check "image onto a full device as stdout: exit 1" test $? -eq 1
+    check "image onto a full device as stdout: message" \
+        test "$(cat err.log)" = "vorel-convert: (standard output): Disk full."
+    check "no temporary file beside the devices" no_temporary_left
+else
+    skip "devices" "cannot make or open device nodes here (no CAP_MKNOD, or a nodev file system)"
+fi
+
+# --- A FIFO: its reader gets the whole image, the FIFO stays ---
+mkfifo fifo
+ln -s fifo fifo-link
+for target in fifo fifo-link; do
+    cat fifo > got.bin &
+    reader=$!
+    "$bin" -o $target board.txt 2> err.log
+    check "FIFO $target: exit 0" test $? -eq 0
+    wait $reader
+    check "FIFO $target: the reader got the whole image" cmp -s got.bin expected.bin
+    check "FIFO $target: still a FIFO" test "$(kind fifo)" = "fifo"
+done
+
+# --- A socket: refused, left alone ---
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' sock
+ln -s sock sock-link
+for target in sock sock-link; do
+    "$bin" -o $target board.txt 2> err.log
+    check "socket $target: exit 1" test $? -eq 1
+    check "socket $target: message" test "$(cat err.log)" = "vorel-convert: $target: A socket takes no image."
+    check "socket $target: still a socket" test "$(kind sock)" = "socket"
+done
+
+# --- Standard output that is a file or a pipe, written straight ---
+"$bin" -o - board.txt > stdout.bin
+check "stdout a file" cmp -s stdout.bin expected.bin
+"$bin" - < board.txt | cat > piped.bin
+check "stdin and stdout pipes" cmp -s piped.bin expected.bin
+
+# --- Names at the limits: the temporary name fits wherever the output's does ---
+name=$(printf 'n%.0s' $(seq 251)).bin
+"$bin" -o "$name" board.txt 2> err.log
+check "a 255-byte name: exit 0 ($(cat err.log))" test $? -eq 0
+check "a 255-byte name: the image" cmp -s "$name" expected.bin
+"$bin" -o "$name" board.txt 2> err.log
+check "a 255-byte name replaced" test $? -eq 0
+# An output path of 4085 bytes, within PATH_MAX (4096 with its NUL); beside it the temporary
+# file's path, a few bytes longer, would pass it.
+leaf=$(printf 'p%.0s' $(seq 60)).bin
+deep=$work
+while [ $((${#deep} + 201 + 1 + ${#leaf})) -le 4085 ]; do
+    deep=$deep/$(printf 'd%.0s' $(seq 200))
+done
+deep=$deep/$(printf 'e%.0s' $(seq $((4085 - ${#deep} - 2 - ${#leaf}))))
+mkdir -p "$deep"
+long=$deep/$leaf
+check "the output's path is 4085 bytes long" test ${#long} -eq 4085
+"$bin" -o "$long" board.txt 2> err.log
+check "a path close to PATH_MAX: exit 0 ($(cat err.log))" test $? -eq 0
+"$bin" -o "$long" board.txt 2> err.log
+check "a path close to PATH_MAX replaced" test $? -eq 0
+(cd "$deep" && cmp -s "$leaf" "$work/expected.bin")
+check "a path close to PATH_MAX: the image" test $? -eq 0
+check "no temporary file left at the limits" no_temporary_left
+
+# --- A dump another program holds open for writing ---
+cp board.txt held.txt
+exec 7>> held.txt
+"$bin" held.txt 2> err.log
+status=$?
+exec 7>&-
+check "dump held for writing: exit 1" test $status -eq 1
+check "dump held for writing: message" test "$(cat err.log)" = "vorel-convert: held.txt: I/O error 32."
+check "dump held for writing: no image" test ! -e held.bin
+"$bin" held.txt
+check "dump closed again: converts" cmp -s held.bin expected.bin
+
+# --- SIGINT, SIGTERM, SIGHUP in mid-run: the temporary goes, the program ends by the signal ---
+# The dump comes through a FIFO that this test feeds in pieces: the run waits for the next one
+# with its temporary file made. Job control, so that a background job keeps SIGINT.
+mkfifo slow.fifo
+for signal in INT TERM HUP; do
+    printf 'old' > slow.bin
+    set -m
+    "$bin" -o slow.bin slow.fifo 2> err.log &
+    pid=$!
+    set +m
+    exec 8> slow.fifo
+    head -n 200 board.txt >&8
+    # Bounded, in case the program never gets there; it normally takes milliseconds.
+    for _ in $(seq 3000); do
+        slow_temporary_made && break
+        sleep 0.01
+    done
+    check "SIG$signal: the run got as far as its temporary file" slow_temporary_made
+    kill -s $signal $pid
+    wait $pid 2> /dev/null
+    status=$?
+    exec 8>&-
+    check "SIG$signal: status $status is the signal's" test $status -eq $((128 + $(kill -l $signal)))
+    check "SIG$signal: no temporary file left" no_temporary_left
+    check "SIG$signal: the old output whole" test "$(cat slow.bin)" = old
+    check "SIG$signal: no message" test ! -s err.log
+done
+
+echo "targets: $passes passed, $failures failed, $skips skipped"
+test "$failures" -eq 0

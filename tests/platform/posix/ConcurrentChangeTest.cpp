@@ -1,0 +1,254 @@
+// Another program changing the files while a conversion runs, made deterministic: the test layer
+// stops the run at a chosen operation (just before the image is put in place, or after the first
+// read of the dump) and makes the change there. Each change ends in an error that leaves every
+// file as the other program left it, and no temporary file.
+
+#include "conversion/ConversionRun.h"
+#include "platform/Error.h"
+#include "tests/faults/FaultyFileSystem.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vorel {
+namespace {
+
+using Names = std::vector<std::string>;
+
+const std::string kLine = "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n";
+
+std::string manyLines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += kLine;
+    return text;
+}
+
+class ConcurrentChange : public ::testing::Test {
+public:
+    void SetUp() override {
+        ::mkdir(file("shared").c_str(), 0755);
+        test::writeFile(file("in.txt"), dump);
+        test::writeFile(file("ro.bin"), "read-only");
+        ::chmod(file("ro.bin").c_str(), 0444);
+    }
+
+    std::string file(const std::string& name) const { return folder.file(name); }
+
+    // Converts in.txt into `output`, with `change` made just before operation `at`; returns the
+    // error, or nullopt after a success.
+    std::optional<Error> run(const std::string& output, const std::string& at,
+                             std::function<void()> change) {
+        test::FaultyFileSystem files(*native, 0, test::FaultyFileSystem::Mode::Once,
+                                     [](const std::string& p) { return Error::ioError(5, p); });
+        bool changed = false;
+        files.beforeOperation = [&](const std::string& operation) {
+            if (operation == at && !changed) {
+                changed = true;
+                change();
+            }
+        };
+        test::ScriptedDialogs dialogs;
+        dialogs.input = file("in.txt");
+        dialogs.output = output;
+        try {
+            runConversion(dialogs, files);
+        } catch (const Error& error) {
+            EXPECT_TRUE(changed);
+            return error;
+        }
+        EXPECT_TRUE(changed);
+        return std::nullopt;
+    }
+
+    std::vector<std::string> temporaries(const std::string& in) const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(in))
+            if (entry.path().filename().string().rfind(".", 0) == 0)
+                found.push_back(entry.path().string());
+        return found;
+    }
+
+    const std::string dump = manyLines(20000); // several reads of the dump
+    const std::unique_ptr<FileSystem> native = makeNativeFileSystem();
+    test::TempFolder folder;
+};
+
+bool isLink(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+TEST_F(ConcurrentChange, JustBeforeTheImageTakesItsPlace) {
+    struct Row {
+        const char* name;
+        bool targetExists;
+        std::function<void(ConcurrentChange&)> change;
+        const char* message;
+        // What the other program left at shared/out.bin, and what else must stay as it is.
+        std::function<void(ConcurrentChange&)> expectAfter;
+    };
+    const std::string changed = "Changed by another program during the conversion; not replaced";
+    const Row rows[] = {
+        {"a link to the input where there was nothing", false,
+         [](ConcurrentChange& t) { ::symlink("../in.txt", t.file("shared/out.bin").c_str()); },
+         changed.c_str(),
+         [](ConcurrentChange& t) { EXPECT_TRUE(isLink(t.file("shared/out.bin"))); }},
+        {"a link to the input in place of the target", true,
+         [](ConcurrentChange& t) {
+             ::unlink(t.file("shared/out.bin").c_str());
+             ::symlink("../in.txt", t.file("shared/out.bin").c_str());
+         },
+         changed.c_str(),
+         [](ConcurrentChange& t) { EXPECT_TRUE(isLink(t.file("shared/out.bin"))); }},
+        {"a link to a read-only file", false,
+         [](ConcurrentChange& t) { ::symlink("../ro.bin", t.file("shared/out.bin").c_str()); },
+         changed.c_str(),
+         [](ConcurrentChange& t) { EXPECT_TRUE(isLink(t.file("shared/out.bin"))); }},
+        {"the target made read-only", true,
+         [](ConcurrentChange& t) { ::chmod(t.file("shared/out.bin").c_str(), 0444); },
+         "File access denied",
+         [](ConcurrentChange& t) { EXPECT_EQ(test::readFile(t.file("shared/out.bin")), "old"); }},
+        {"the target swapped for another file", true,
+         [](ConcurrentChange& t) {
+             test::writeFile(t.file("shared/other"), "other");
+             ::rename(t.file("shared/other").c_str(), t.file("shared/out.bin").c_str());
+         },
+         changed.c_str(),
+         [](ConcurrentChange& t) {
+             EXPECT_EQ(test::readFile(t.file("shared/out.bin")), "other");
+         }},
+        {"the target created where there was none", false,
+         [](ConcurrentChange& t) { test::writeFile(t.file("shared/out.bin"), "theirs"); },
+         changed.c_str(),
+         [](ConcurrentChange& t) {
+             EXPECT_EQ(test::readFile(t.file("shared/out.bin")), "theirs");
+         }},
+        {"the target turned into the input", true,
+         [](ConcurrentChange& t) {
+             ::unlink(t.file("shared/out.bin").c_str());
+             ::link(t.file("in.txt").c_str(), t.file("shared/out.bin").c_str());
+         },
+         changed.c_str(), [](ConcurrentChange&) {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.targetExists)
+            test::writeFile(file("shared/out.bin"), "old");
+        const std::optional<Error> error = run(file("shared/out.bin"), "commit",
+                                               [&] { row.change(*this); });
+        ASSERT_TRUE(error);
+        EXPECT_STREQ(error->what(), row.message);
+        EXPECT_EQ(error->path(), file("shared/out.bin"));
+        row.expectAfter(*this);
+        EXPECT_EQ(test::readFile(file("in.txt")), dump);
+        EXPECT_EQ(test::readFile(file("ro.bin")), "read-only");
+        EXPECT_EQ(temporaries(file("shared")), Names{});
+        ::unlink(file("shared/out.bin").c_str());
+        ::unlink(file("shared/other").c_str());
+    }
+}
+
+// The failure concerns the temporary file, and the message names it, not the target.
+TEST_F(ConcurrentChange, TemporaryFileRemovedOrReplaced) {
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        test::writeFile(file("shared/out.bin"), "old");
+        std::string temporary;
+        const std::optional<Error> error = run(file("shared/out.bin"), "commit", [&] {
+            const std::vector<std::string> found = temporaries(file("shared"));
+            ASSERT_EQ(found.size(), 1u);
+            temporary = found[0];
+            ::unlink(temporary.c_str());
+            if (replaced)
+                test::writeFile(temporary, "someone else's");
+        });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->path(), temporary);
+        EXPECT_EQ(std::string(error->what()),
+                  std::string("The image being written was lost: its temporary file was ") +
+                      (replaced ? "replaced" : "removed"));
+        EXPECT_EQ(test::readFile(file("shared/out.bin")), "old");
+        if (replaced) {
+            EXPECT_EQ(test::readFile(temporary), "someone else's") << "not ours to remove";
+            ::unlink(temporary.c_str());
+        }
+    }
+}
+
+// The folder was opened once, before the conversion: renaming it, and putting another in its
+// place, takes the image along with the folder instead of into the new one.
+TEST_F(ConcurrentChange, FolderSwappedDuringTheRun) {
+    const std::optional<Error> error = run(file("shared/out.bin"), "commit", [&] {
+        ::rename(file("shared").c_str(), file("moved").c_str());
+        ::mkdir(file("shared").c_str(), 0755);
+    });
+    EXPECT_FALSE(error) << error->what();
+    EXPECT_EQ(folder.names(), (Names{"in.txt", "moved", "ro.bin", "shared"}));
+    EXPECT_EQ(test::readFile(file("moved/out.bin")).size(), 20000u * 16);
+    EXPECT_EQ(temporaries(file("shared")), Names{});
+}
+
+TEST_F(ConcurrentChange, TheDumpChangedWhileItWasRead) {
+    struct Row {
+        const char* name;
+        std::function<void(const std::string&)> change;
+    } rows[] = {
+        {"truncated", [](const std::string& in) { ::truncate(in.c_str(), 0); }},
+        {"appended to",
+         [](const std::string& in) {
+             std::ofstream(in, std::ios::binary | std::ios::app) << kLine;
+         }},
+        {"rewritten in place, same size",
+         [](const std::string& in) {
+             const int fd = ::open(in.c_str(), O_WRONLY);
+             ASSERT_EQ(::pwrite(fd, "FF", 2, 0), 2);
+             ::close(fd);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::writeFile(file("in.txt"), dump);
+        test::writeFile(file("out.bin"), "old");
+        // After the first read: the rest of the dump is read as it now is.
+        const std::optional<Error> error =
+            run(file("out.bin"), "read", [&] { row.change(file("in.txt")); });
+        ASSERT_TRUE(error);
+        EXPECT_STREQ(error->what(), "The dump changed while it was being read");
+        EXPECT_EQ(error->path(), file("in.txt"));
+        EXPECT_EQ(test::readFile(file("out.bin")), "old");
+        EXPECT_EQ(temporaries(folder.path().string()), Names{});
+    }
+}
+
+// A dump another program still has open for writing is refused before anything is made; Linux
+// tells through a read lease, which cannot be taken on such a file.
+TEST_F(ConcurrentChange, DumpHeldOpenForWriting) {
+#ifndef __linux__
+    GTEST_SKIP() << "only Linux tells whether a file is open for writing";
+#endif
+    const int writer = ::open(file("in.txt").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(writer, 0);
+    test::ScriptedDialogs dialogs;
+    dialogs.input = file("in.txt");
+    try {
+        runConversion(dialogs, *native);
+        ADD_FAILURE() << "converted";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "I/O error 32");
+        EXPECT_EQ(error.path(), file("in.txt"));
+    }
+    EXPECT_FALSE(dialogs.askedForOutput);
+    ::close(writer);
+    EXPECT_EQ(runConversion(dialogs, *native), RunOutcome::Converted) << "closed, it converts";
+}
+
+} // namespace
+} // namespace vorel
