@@ -70,8 +70,9 @@ TEST_F(PosixRunTest, ReplacedImageKeepsModeAndOwnerNewOneGetsTheUmask) {
     const bool root = ::geteuid() == 0;
     const uid_t owner = root ? 65534 : ::geteuid(); // nobody
     const gid_t group = root ? 65534 : ::getegid();
-    if (root)
+    if (root) {
         ASSERT_EQ(::chown(folder.file("board.bin").c_str(), owner, group), 0);
+    }
     struct stat before;
     ASSERT_EQ(::stat(folder.file("board.bin").c_str(), &before), 0);
 
@@ -129,11 +130,12 @@ TEST_F(PosixRunTest, ImageGoesThroughSymbolicLinks) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.link)
+        if (row.link) {
             ASSERT_EQ(::symlink(row.pointsTo ? row.pointsTo
                                              : folder.file("images/abs-target.bin").c_str(),
                                 folder.file(row.link).c_str()),
                       0);
+        }
         dialogs.input = folder.file("board.txt");
         dialogs.output = folder.file(row.output);
         EXPECT_EQ(runConversion(dialogs, *files), RunOutcome::Converted);
