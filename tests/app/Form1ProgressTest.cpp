@@ -1,3 +1,4 @@
+#include "conversion/TextInput.h"
 #include "platform/qt/QtTitleWidth.h"
 #include "tests/app/ProgramStart.h"
 #include "tests/app/SlowFileSystem.h"
@@ -17,8 +18,18 @@ using test::Names;
 using test::Outcome;
 using test::start;
 
-constexpr int kLines = 64;
-constexpr std::size_t kPiece = 4 * 67; // four lines a read: 16 reads for the dump
+// The reader takes the start of a dump in one go, to settle its form, before it hands on the
+// first block: that much arrives at once, and the rest slowly, four lines a read.
+constexpr std::uint64_t kAtOnce = 3 + kFormWindow;
+constexpr int kLines = 2000;
+constexpr std::size_t kPiece = 4 * 67;
+
+std::string dumpOf(int lines) {
+    std::string dump;
+    for (int i = 0; i < lines; ++i)
+        dump += kLine;
+    return dump;
+}
 
 struct WindowSeen {
     bool isProgressWindow = false;
@@ -42,14 +53,11 @@ struct Cancelled {
 
 Cancelled cancelInMidRun(const std::function<void(QProgressDialog*)>& stop, bool sizeKnown) {
     test::TempFolder folder;
-    std::string dump;
-    for (int i = 0; i < kLines; ++i)
-        dump += kLine;
-    test::writeFile(folder.file("board.txt"), dump);
+    test::writeFile(folder.file("board.txt"), dumpOf(kLines));
     test::writeFile(folder.file("board.bin"), "the old image");
 
     Cancelled result;
-    auto slow = std::make_unique<test::SlowFileSystem>(kPiece, sizeKnown);
+    auto slow = std::make_unique<test::SlowFileSystem>(kPiece, sizeKnown, kAtOnce);
     test::SlowFileSystem& files = *slow;
     test::StartWith with{{folder.file("board.txt")}, std::move(slow), std::chrono::milliseconds(0)};
     result.outcome = start(folder,
@@ -117,7 +125,7 @@ TEST(Form1Progress, ASlowConversionShowsTheWindowAndStopsAtTheNextBlock) {
         }
         // The read under way when the user stopped finishes; no other one begins.
         EXPECT_EQ(run.readsInAll, run.readsAtCancel);
-        EXPECT_LT(run.readsInAll, 16);
+        EXPECT_LT(run.bytesAtCancel, kLines * kLine.size());
         // A cancel, not an error: no box, exit status 0.
         EXPECT_EQ(run.outcome.titles.size(), 2u);
         EXPECT_EQ(run.outcome.unexpected, 0);
@@ -130,9 +138,9 @@ TEST(Form1Progress, ASlowConversionShowsTheWindowAndStopsAtTheNextBlock) {
 // failed before it still makes the exit status 1.
 TEST(Form1Progress, ACancelEndsTheRun) {
     test::TempFolder folder;
-    test::writeFile(folder.file("a.txt"), kLine + kLine);
+    test::writeFile(folder.file("a.txt"), dumpOf(kLines));
     test::writeFile(folder.file("b.txt"), kLine);
-    auto slow = std::make_unique<test::SlowFileSystem>(67, true);
+    auto slow = std::make_unique<test::SlowFileSystem>(kPiece, true, kAtOnce);
     test::SlowFileSystem& files = *slow;
     test::StartWith with{{folder.file("missing.txt"), folder.file("a.txt"), folder.file("b.txt")},
                          std::move(slow),

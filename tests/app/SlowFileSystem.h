@@ -9,21 +9,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <limits>
 
 namespace vorel::test {
 
 // The native file layer with a dump that arrives slowly, as from a network share or a pipe:
-// each read hands out at most one piece, and every piece after the first waits, the program's
-// events running as they would while a real read waits, until the test releases it. A test
-// that never does fails after a while instead of hanging.
+// each read hands out at most one piece. The first `atOnce` bytes come at once; every read after
+// them waits, the program's events running as they would while a real read waits, until the
+// test releases the reads. A test that never does fails after a while instead of hanging.
 class SlowFileSystem : public FileSystem {
 public:
-    SlowFileSystem(std::size_t piece, bool sizeKnown) : piece_(piece), sizeKnown_(sizeKnown) {}
+    SlowFileSystem(std::size_t piece, bool sizeKnown, std::uint64_t atOnce)
+        : piece_(piece), sizeKnown_(sizeKnown), atOnce_(atOnce) {}
 
     int readsStarted() const { return reads_; }
     std::uint64_t bytesHandedOut() const { return bytes_; }
-    void releaseAll() { released_ = std::numeric_limits<int>::max(); }
+    void releaseAll() { released_ = true; }
 
     std::unique_ptr<InputFile> openRead(const std::string& path) override {
         return std::make_unique<SlowInput>(*this, native_->openRead(path));
@@ -47,12 +47,13 @@ private:
         const InputFile& inner() const { return *inner_; }
 
         std::size_t read(void* buffer, std::size_t size) override {
-            const int piece = files_.reads_++;
+            ++files_.reads_;
             QDeadlineTimer patience(10000);
-            while (piece >= files_.released_ && !patience.hasExpired())
+            while (files_.bytes_ >= files_.atOnce_ && !files_.released_ && !patience.hasExpired())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            if (piece >= files_.released_) {
-                ADD_FAILURE() << "piece " << piece << " was never released";
+            if (files_.bytes_ >= files_.atOnce_ && !files_.released_) {
+                ADD_FAILURE() << "a read after the first " << files_.atOnce_
+                              << " bytes was never released";
                 files_.releaseAll();
             }
             const std::size_t got = inner_->read(buffer, std::min(size, files_.piece_));
@@ -73,9 +74,10 @@ private:
     std::unique_ptr<FileSystem> native_ = makeNativeFileSystem();
     std::size_t piece_;
     bool sizeKnown_;
+    std::uint64_t atOnce_;
     int reads_ = 0;
     std::uint64_t bytes_ = 0;
-    int released_ = 1;
+    bool released_ = false;
 };
 
 } // namespace vorel::test

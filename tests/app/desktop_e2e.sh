@@ -129,12 +129,14 @@ check "the file is converted, exit status 0" test "$status" -eq 0
 check "its image is written beside it" cmp -s "$work/program/board.bin" "$work/reference/board.bin"
 rm "$work/program/board.bin"
 
-# A dump that arrives slowly, through a FIFO fed a line at a time: the progress window comes
+# A dump that arrives slowly, through a FIFO: its first 64 KiB at once (the reader settles the
+# text's form from them before the first block), then a line at a time: the progress window comes
 # up, Escape stops the conversion, the old image stays and no temporary file is left.
 mkfifo "$work/program/slow.txt"
 printf 'the old image' >"$work/program/slow.bin"
 line='00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................'
-(for _ in $(seq 3000); do printf '%s\r\n' "$line" || exit; sleep 0.01; done) \
+(for _ in $(seq 1100); do printf '%s\r\n' "$line"; done
+    for _ in $(seq 3000); do printf '%s\r\n' "$line" || exit; sleep 0.01; done) \
     >"$work/program/slow.txt" 2>/dev/null &
 feeder=$!
 start "$work/program/slow.txt"

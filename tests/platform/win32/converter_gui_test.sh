@@ -138,12 +138,14 @@ typeInto "$save" key Return
 finish 0
 [ "$(xxd -p "$work/board.bin" | tr -d '\n')" = "$expected" ] || fail "wrong bytes in board.bin"
 
-# A dump that arrives slowly, through a FIFO fed a line at a time: the progress window comes up,
+# A dump that arrives slowly, through a FIFO: its first 64 KiB at once (the reader settles the
+# text's form from them before the first block), then a line at a time: the progress window comes up,
 # Escape stops the conversion, the old image stays and no temporary file is left.
 step "progress window"
 mkfifo "$work/slow.txt"
 printf 'the old image' >"$work/slow.bin"
-(for _ in $(seq 3000); do printf '%s\r\n' "$line" || exit; sleep 0.01; done) >"$work/slow.txt" &
+(for _ in $(seq 1100); do printf '%s\r\n' "$line"; done
+    for _ in $(seq 3000); do printf '%s\r\n' "$line" || exit; sleep 0.01; done) >"$work/slow.txt" &
 feeder=$!
 start "$folder\\slow.txt"
 save=$(window '^Save') || fail "no save dialog for the slow dump"
