@@ -11,7 +11,7 @@ package_packages=("${run_packages[@]}" g++-mingw-w64-x86-64 googletest imagemagi
   zip unzip lintian appstream mmdebstrap wine wine64 xvfb xdotool)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev hyperfine time
   xauth x11-utils x11-apps desktop-file-utils
-  clang libfuzzer-14-dev libclang-rt-14-dev util-linux e2fsprogs)
+  clang libfuzzer-14-dev libclang-rt-14-dev util-linux e2fsprogs python3)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;

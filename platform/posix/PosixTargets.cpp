@@ -197,6 +197,14 @@ private:
             throw Error::fromCode(code::kAccessDenied, path_);
     }
 
+    // A plain rename after the check. rename() never follows a link at the destination: it
+    // replaces the name in the folder opened before the conversion, whatever that name holds. So
+    // in the moment between the check and the rename, only someone who may write that folder can
+    // put something else under the name, and what they put there is replaced, never written
+    // through. RENAME_EXCHANGE followed by a check of what came out would close even that moment,
+    // but it publishes the image under the name before knowing whether it may stay, leaves the
+    // other program's file under the temporary name (where an interruption would remove it) if
+    // the swap back fails, and exists only on some Linux file systems: not used.
     void renameOver() {
         if (::renameat(folder(), temporary_.c_str(), folder(), where_.name.c_str()) != 0)
             throw posixError(errno, path_);
