@@ -35,8 +35,8 @@ dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|' | sort >"$work/deb.lis
 grep -v '/$' "$work/deb.list" >"$work/deb.files"
 # What the install rules install; the package's manual pages are compressed.
 DESTDIR="$work/staged" cmake --install "$build" >"$work/install.log"
-(cd "$work/staged" && find . ! -type d | sed 's|^\.||' | sed 's|^\(/usr/share/man/.*[^z]\)$|\1.gz|' |
-    sort) >"$work/staged.files"
+(cd "$work/staged" && find . ! -type d) | sed 's|^\.||' |
+    sed 's|^\(/usr/share/man/.*[^z]\)$|\1.gz|' | sort >"$work/staged.files"
 check "the package holds what cmake --install installs" diff "$work/staged.files" "$work/deb.files"
 for wanted in /usr/bin/vorel-convert /usr/bin/vorel-converter \
     /usr/share/applications/vorel-converter.desktop \
@@ -48,6 +48,13 @@ check "the package holds the icon" grep -q '^/usr/share/icons/hicolor/.*/apps/vo
     "$work/deb.files"
 check "every manual page is compressed" \
     test -z "$(grep '^/usr/share/man/' "$work/deb.files" | grep -v '\.gz$')"
+packaged() { dpkg-deb --fsys-tarfile "$deb" | tar -xO ".$1"; }
+metainfo=$(packaged /usr/share/metainfo/invalid.vorel_converter.converter.metainfo.xml)
+check "the metainfo shows release 2.01" grep -q '<release version="2\.01"' <<<"$metainfo"
+check "the metainfo names the MIT licence" grep -q '<project_license>MIT<' <<<"$metainfo"
+copyright=$(packaged /usr/share/doc/vorel-converter/copyright)
+check "the copyright file is machine-readable" \
+    grep -q '^Format: .*/copyright-format/1\.0/$' <<<"$copyright"
 
 # The root: Debian 12 from the archive this machine's apt uses, read from its sources at run time.
 # Only what apt needs; the package brings the rest.
@@ -57,7 +64,9 @@ archive_uris() {
         [ -f "$file" ] || continue
         case $file in
         *.sources) sed -n 's/^URIs:[[:space:]]*//p' "$file" | tr ' ' '\n' ;;
-        *.list) sed -n 's/^deb[[:space:]]\+\(\[[^]]*\][[:space:]]*\)\?\([^[:space:]]\+\).*/\2/p' "$file" ;;
+        *.list)
+            sed -n 's/^deb[[:space:]]\+\(\[[^]]*\][[:space:]]*\)\?\([^[:space:]]\+\).*/\2/p' "$file"
+            ;;
         esac
     done | sed 's|/*$||'
 }
@@ -72,7 +81,8 @@ sources=("deb $archive bookworm main" "deb $archive bookworm-updates main")
 
 # The checks in the root run as mmdebstrap's last hook, while its /proc, /sys and /dev are mounted.
 export VOREL_IN_ROOT=$here/deb_in_root.sh VOREL_DEB=$deb VOREL_WORK=$work
-mmdebstrap --variant=apt --quiet --aptopt='Acquire::Retries "3"' --customize-hook='bash "$VOREL_IN_ROOT" "$1"' \
+mmdebstrap --variant=apt --quiet --aptopt='Acquire::Retries "3"' \
+    --customize-hook='bash "$VOREL_IN_ROOT" "$1"' \
     bookworm "$work/root" "${sources[@]}"
 status=$?
 check "the package installs, runs and is removed in a Debian 12 root" test "$status" -eq 0
