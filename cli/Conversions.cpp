@@ -49,8 +49,12 @@ private:
 } // namespace
 
 Conversions::Conversions(Console& console, FileSystem& files, DecoderPath decoder,
-                         bool showProgress)
-    : console_(console), files_(files), decoder_(decoder), showProgress_(showProgress) {}
+                         bool showProgress, const std::vector<std::string>& inputs)
+    : console_(console), files_(files), decoder_(decoder), showProgress_(showProgress) {
+    for (const std::string& input : inputs)
+        if (const std::optional<FileIdentity> identity = files_.identify(input))
+            inputs_.push_back(*identity);
+}
 
 std::string Conversions::outputFor(const std::string& input,
                                    const std::optional<std::string>& output,
@@ -68,6 +72,14 @@ bool Conversions::writtenBefore(const std::string& output) {
     return std::find(writtenPaths_.begin(), writtenPaths_.end(), output) != writtenPaths_.end();
 }
 
+// The output is one of the run's INPUTs, though not the one being converted: the file layer
+// reports that one itself ("I/O error 32"), as the desktop program does.
+bool Conversions::anotherInput(const std::string& output, const std::string& input) {
+    const std::optional<FileIdentity> identity = files_.identify(output);
+    return identity && !(files_.identify(input) == identity) &&
+           std::find(inputs_.begin(), inputs_.end(), *identity) != inputs_.end();
+}
+
 void Conversions::remember(const std::string& output) {
     writtenPaths_.push_back(output);
     if (const std::optional<FileIdentity> identity = files_.identify(output))
@@ -81,6 +93,8 @@ bool Conversions::convert(const std::string& input, const std::optional<std::str
         if (writtenBefore(chosen))
             throw Error(0, "Written earlier in this run; not replaced",
                         chosen == "-" ? kStandardOutputName : chosen);
+        if (anotherInput(chosen, input))
+            throw Error(0, "An INPUT of this run; not replaced", chosen);
         return chosen;
     });
     try {

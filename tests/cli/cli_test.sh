@@ -90,6 +90,12 @@ row "a second image for the same output" 1 'vorel-convert: a.bin: Written earlie
 check "same output: the first image stays" is_image a.bin
 row "the same output through another path" 1 'vorel-convert: ./sub/../a.bin: Written earlier in this run; not replaced.' \
     a.txt ./sub/../a.dat
+cp one.txt dump
+cp one.txt dump.bin
+row "an image for another INPUT of the run" 1 "$(printf '%s\n%s' \
+    'vorel-convert: dump.bin: An INPUT of this run; not replaced.' \
+    'vorel-convert: dump.bin: I/O error 32.')" dump dump.bin
+check "another INPUT of the run stays as it was" cmp -s dump.bin one.txt
 row "stdout written twice" 1 'vorel-convert: (standard output): Written earlier in this run; not replaced.' \
     - -
 
