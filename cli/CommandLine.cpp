@@ -38,7 +38,9 @@ const char kHelp[] =
 
 namespace {
 
-[[noreturn]] void usageError(std::string message) { throw UsageError{std::move(message)}; }
+[[noreturn]] void usageError(std::string message) {
+    throw UsageError{std::move(message)};
+}
 
 } // namespace
 
@@ -77,8 +79,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 line.quiet = true;
                 continue;
             }
-            line.action = name == "--help" ? CommandLine::Action::Help
-                                           : CommandLine::Action::Version;
+            line.action =
+                name == "--help" ? CommandLine::Action::Help : CommandLine::Action::Version;
             return line;
         }
         // One or more short options, the last of which may take the rest, or the next argument,
@@ -88,8 +90,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             if (option == 'q') {
                 line.quiet = true;
             } else if (option == 'h' || option == 'V') {
-                line.action = option == 'h' ? CommandLine::Action::Help
-                                            : CommandLine::Action::Version;
+                line.action =
+                    option == 'h' ? CommandLine::Action::Help : CommandLine::Action::Version;
                 return line;
             } else if (option == 'o') {
                 if (at + 1 < argument.size())

@@ -10,7 +10,7 @@ namespace vorel::cli {
 struct CommandLine {
     enum class Action { Convert, Help, Version };
     Action action = Action::Convert;
-    std::vector<std::string> inputs; // "-" is the standard input
+    std::vector<std::string> inputs;   // "-" is the standard input
     std::optional<std::string> output; // -o FILE; "-" is the standard output
     bool quiet = false;
 };

@@ -62,20 +62,22 @@ std::string progressText(std::string_view shownName, std::uint64_t bytesRead,
     return text;
 }
 
-ProgressLine::ProgressLine(std::string shownName, Show show,
-                           std::function<Clock::time_point()> now, std::function<bool()> stop)
+ProgressLine::ProgressLine(std::string shownName, Show show, std::function<Clock::time_point()> now,
+                           std::function<bool()> stop)
     : name_(std::move(shownName)), show_(std::move(show)), now_(std::move(now)),
       stop_(std::move(stop)), start_(now_()), nextShow_(start_ + kQuietTime) {}
 
-ProgressLine::~ProgressLine() { finish(); }
+ProgressLine::~ProgressLine() {
+    finish();
+}
 
 void ProgressLine::update(std::uint64_t bytesRead, std::optional<std::uint64_t> totalBytes) {
     const Clock::time_point now = now_();
     if (now < nextShow_)
         return;
     nextShow_ = now + kRefreshTime;
-    const std::string text = progressText(
-        name_, bytesRead, totalBytes, std::chrono::duration<double>(now - start_).count());
+    const std::string text = progressText(name_, bytesRead, totalBytes,
+                                          std::chrono::duration<double>(now - start_).count());
     const std::size_t columns = width(text);
     // Spaces cover what is left of a longer line before.
     const std::size_t cover = shownWidth_ > columns ? shownWidth_ - columns : 0;

@@ -44,6 +44,16 @@ std::size_t utf8Length(std::string_view text, std::size_t at) {
     return length;
 }
 
+// C's escapes where there is one, so that "a\nb" reads as it would in C; octal for the rest.
+std::string escapeOf(unsigned char byte) {
+    static constexpr char kLetters[] = "abtnvfr"; // for '\a' (7) to '\r' (13)
+    if (byte >= '\a' && byte <= '\r')
+        return std::string{'\\', kLetters[byte - '\a']};
+    std::string out;
+    appendOctal(out, byte);
+    return out;
+}
+
 } // namespace
 
 std::string shownName(std::string_view name) {
@@ -65,16 +75,7 @@ std::string shownName(std::string_view name) {
             }
             continue;
         }
-        switch (byte) {
-        case '\a': out += "\\a"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\v': out += "\\v"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
-        default: appendOctal(out, byte); break;
-        }
+        out += escapeOf(byte);
         ++at;
     }
     return out;

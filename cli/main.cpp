@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
     const std::unique_ptr<vorel::FileSystem> native = vorel::makeNativeFileSystem();
     vorel::cli::StandardStreams files(*native);
     vorel::cli::Conversions conversions(
-        *console, files, decoder,
-        !line.quiet && console->isTerminal(vorel::Console::Stream::Error), line.inputs);
+        *console, files, decoder, !line.quiet && console->isTerminal(vorel::Console::Stream::Error),
+        line.inputs);
     int status = 0;
     for (const std::string& input : line.inputs)
         if (!conversions.convert(input, line.output))

@@ -19,7 +19,8 @@ public:
     // Windows the UTF-16 command line, converted.
     virtual std::vector<std::string> arguments(int argc, char** argv) = 0;
     // Writes all of `text`, unbuffered; throws vorel::Error (naming the stream) when it cannot. A
-    // closed pipe on the output ends the program at once, silently, as a broken pipe does by default.
+    // closed pipe on the output ends the program at once, silently, as a broken pipe does by
+    // default.
     virtual void write(Stream stream, std::string_view text) = 0;
     // Whether the stream is a terminal or console a person reads.
     virtual bool isTerminal(Stream stream) = 0;

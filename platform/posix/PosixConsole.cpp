@@ -54,6 +54,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Console> makeNativeConsole() { return std::make_unique<PosixConsole>(); }
+std::unique_ptr<Console> makeNativeConsole() {
+    return std::make_unique<PosixConsole>();
+}
 
 } // namespace vorel

@@ -50,8 +50,7 @@ std::unique_ptr<InputFile> PosixFileSystem::openStandardInput() {
     const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         throw posixError(errno, kStandardInputName);
-    return std::make_unique<PosixInputFile>(fd, kStandardInputName,
-                                            PosixInputFile::Watch::Never);
+    return std::make_unique<PosixInputFile>(fd, kStandardInputName, PosixInputFile::Watch::Never);
 }
 
 bool PosixFileSystem::exists(const std::string& path) {

@@ -49,8 +49,7 @@ void PosixInputFile::close() {
         struct stat now;
         if (::fstat(fd_.get(), &now) == 0 && !unchanged(*opened_, now)) {
             fd_.close();
-            throw Error(code::kSharingViolation, "The dump changed while it was being read",
-                        path_);
+            throw Error(code::kSharingViolation, "The dump changed while it was being read", path_);
         }
     }
     if (fd_.close() != 0)

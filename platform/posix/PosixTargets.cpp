@@ -7,12 +7,12 @@
 #include "platform/posix/PosixInputFile.h"
 #include "platform/posix/PosixOutputFile.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,7 +53,8 @@ std::string temporaryName(const std::string& name, unsigned attempt, long nameMa
     const std::size_t room = static_cast<std::size_t>(nameMax) - 1 - std::strlen(suffix);
     std::size_t keep = std::min(name.size(), room);
     // Not in the middle of a UTF-8 sequence, for file systems that insist on valid names.
-    while (keep < name.size() && keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xc0) == 0x80)
+    while (keep < name.size() && keep > 0 &&
+           (static_cast<unsigned char>(name[keep]) & 0xc0) == 0x80)
         --keep;
     return "." + name.substr(0, keep) + suffix;
 }
@@ -75,13 +76,12 @@ public:
         for (unsigned attempt = 0;; ++attempt) {
             temporary_ = temporaryName(where_.name, attempt, nameMax);
             InterruptionsHeld held; // the file and its registration appear together
-            const int fd =
-                ::openat(where_.folder.get(), temporary_.c_str(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | kBinary,
-                         creationMode);
+            const int fd = ::openat(where_.folder.get(), temporary_.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | kBinary,
+                                    creationMode);
             if (fd >= 0) {
-                slot_ = InterruptionCleanup::registerTemporary(where_.folder.get(),
-                                                               temporary_.c_str());
+                slot_ =
+                    InterruptionCleanup::registerTemporary(where_.folder.get(), temporary_.c_str());
                 try {
                     file_ = std::make_unique<PosixOutputFile>(
                         fd, shownTemporary(), path_, PosixOutputFile::BrokenPipe::Fails,

@@ -43,8 +43,8 @@ TEST(ProgressLine, SilentAtFirstThenRewrittenInPlaceThenErased) {
     ProgressLine::Clock::time_point now{};
     std::string shown;
     {
-        ProgressLine line("d.txt", [&](std::string_view text) { shown += text; },
-                          [&] { return now; });
+        ProgressLine line(
+            "d.txt", [&](std::string_view text) { shown += text; }, [&] { return now; });
         line.update(1024, 4096);
         now += 999ms;
         line.update(2048, 4096);
@@ -75,7 +75,8 @@ TEST(ProgressLine, SilentAtFirstThenRewrittenInPlaceThenErased) {
 TEST(ProgressLine, CoversALongerLineBefore) {
     ProgressLine::Clock::time_point now{};
     std::string shown;
-    ProgressLine line("d.txt", [&](std::string_view text) { shown = text; }, [&] { return now; });
+    ProgressLine line(
+        "d.txt", [&](std::string_view text) { shown = text; }, [&] { return now; });
     now += 2s;
     line.update(1000, std::nullopt);
     EXPECT_EQ(shown, "\rd.txt: 1000 B, 500 B/s");

@@ -122,9 +122,7 @@ TEST_F(ConcurrentChange, JustBeforeTheImageTakesItsPlace) {
              ::rename(t.file("shared/other").c_str(), t.file("shared/out.bin").c_str());
          },
          changed.c_str(),
-         [](ConcurrentChange& t) {
-             EXPECT_EQ(test::readFile(t.file("shared/out.bin")), "other");
-         }},
+         [](ConcurrentChange& t) { EXPECT_EQ(test::readFile(t.file("shared/out.bin")), "other"); }},
         {"the target created where there was none", false,
          [](ConcurrentChange& t) { test::writeFile(t.file("shared/out.bin"), "theirs"); },
          changed.c_str(),
@@ -142,8 +140,8 @@ TEST_F(ConcurrentChange, JustBeforeTheImageTakesItsPlace) {
         SCOPED_TRACE(row.name);
         if (row.targetExists)
             test::writeFile(file("shared/out.bin"), "old");
-        const std::optional<Error> error = run(file("shared/out.bin"), "commit",
-                                               [&] { row.change(*this); });
+        const std::optional<Error> error =
+            run(file("shared/out.bin"), "commit", [&] { row.change(*this); });
         ASSERT_TRUE(error);
         EXPECT_STREQ(error->what(), row.message);
         EXPECT_EQ(error->path(), file("shared/out.bin"));
