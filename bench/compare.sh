@@ -3,6 +3,7 @@
 #   bash bench/compare.sh [BUILD_FOLDER]      (default build/bench, configured with
 #                                              -DVOREL_BUILD_BENCHMARKS=ON)
 # Knobs (environment): SIZE_MIB=256 the dump text, RUNS=10 timed runs a command,
+# ZERO_MIB=1024 the image of zero blocks written beside dd's zeros,
 # BIG_MIB=1024 the dump whose peak memory is measured too (0: skip),
 # CALLGRIND_MIB=16 the dump whose instructions are counted (0: skip), WORK a folder for the files.
 set -eu
@@ -10,6 +11,7 @@ build=$(cd "${1:-build/bench}" && pwd)
 convert=$build/cli/vorel-convert
 make_dump=$build/bench/vorel-make-dump
 size=${SIZE_MIB:-256}
+zero=${ZERO_MIB:-1024}
 runs=${RUNS:-10}
 big=${BIG_MIB:-1024}
 small=${CALLGRIND_MIB:-16}
@@ -23,7 +25,7 @@ cd "$work"
 
 echo "== Dumps in $work"
 "$make_dump" data "$size" data.txt
-"$make_dump" ste "$size" ste.txt
+"$make_dump" ste "$zero" ste.txt
 "$convert" -o image.bin data.txt
 xxd image.bin > image.xxd
 xxd -r image.xxd > xxd-image.bin
@@ -36,7 +38,11 @@ rm -f xxd-image.bin simple.bin portable.bin
 # Into the page cache, and checked to be there: reading twice takes the same short time.
 cat data.txt ste.txt image.xxd > /dev/null
 ls -l data.txt ste.txt image.bin image.xxd | awk '{ printf "%12d %s\n", $5, $9 }'
-echo "cpu:$(grep -m1 "model name" /proc/cpuinfo | cut -d: -f2), $(nproc) cores"
+echo "cpu:$(grep -m1 "model name" /proc/cpuinfo | cut -d: -f2), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+# With two processors or more the dump is read on a thread of its own; confined to one (taskset),
+# vorel-convert reads, decodes and writes in turn.
+one_core=""
+command -v taskset > /dev/null && one_core="taskset -c $(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')"
 
 echo "== Timings (medians of $runs runs)"
 # Each command writes where no file is (the prepare step removes the last run's output), except
@@ -45,10 +51,11 @@ echo "== Timings (medians of $runs runs)"
 hyperfine --style basic --runs "$runs" --warmup 2 --export-csv times.csv \
     -p true -n cat "cat data.txt > /dev/null" \
     -p "rm -f out.bin" -n vorel-convert "'$convert' -o out.bin data.txt" \
+    -p "rm -f out.bin" -n one-core "$one_core '$convert' -o out.bin data.txt" \
     -p true -n replacing "'$convert' -o replaced.bin data.txt" \
     -p "rm -f out.bin" -n portable "VOREL_DECODER=portable '$convert' -o out.bin data.txt" \
     -p "rm -f out.bin" -n simple "VOREL_DECODER=simple '$convert' -o out.bin data.txt" \
-    -p "rm -f zeros.bin" -n zeros "dd if=/dev/zero of=zeros.bin bs=1M count=$size status=none" \
+    -p "rm -f zeros.bin" -n zeros "dd if=/dev/zero of=zeros.bin bs=1M count=$zero status=none" \
     -p "rm -f ste.bin" -n ste-only "'$convert' -o ste.bin ste.txt" \
     -p "rm -f floor.bin" -n write-image \
     "dd if=/dev/zero of=floor.bin bs=1M count=$(($(stat -c %s image.bin) >> 20)) status=none"
@@ -65,21 +72,31 @@ vorel_t=$(median vorel-convert)
 xxd_t=$(median "xxd -r")
 
 echo "== Speeds (MB/s of dump text read, from the median time)"
-for name in cat vorel-convert replacing portable simple; do
+for name in cat vorel-convert one-core replacing portable simple; do
     printf '%-14s %s\n' "$name" "$(rate data.txt "$(median $name)")"
 done
 echo "xxd -r         $(rate image.xxd "$xxd_t") (of its own dump, $(stat -c %s image.xxd) bytes)"
 echo "== Ratios: by median time, and by CPU time (user + system) (goal)"
 both() { echo "$(ratio "$(median "$1")" "$(median "$2")"), CPU $(ratio "$(cpu "$1")" "$(cpu "$2")")"; }
-echo "vorel-convert / cat          $(both cat vorel-convert)  (>= 0.5)"
+echo "vorel-convert / cat          $(both cat vorel-convert)  (>= 0.75 with two processors)"
+echo "  on one processor / cat     $(both cat one-core)  (no slower than reading in turn)"
 echo "  replacing its output / cat $(both cat replacing)"
 echo "vorel-convert / xxd -r       $(both "xxd -r" vorel-convert)  (>= 20, same image)"
-echo "STE-only / writing zeros     $(both zeros ste-only)  (close to 1, $size MiB image)"
+echo "STE-only / writing zeros     $(both zeros ste-only)  (>= 5, $zero MiB image)"
 echo "portable path / cat          $(both cat portable)  (>= 0.25)"
 echo "simple path / cat            $(both cat simple)"
 # What no converter that reads with read() and writes the image to a file can pass.
 floor() { awk -v c="$($1 cat)" -v w="$($1 write-image)" 'BEGIN { printf "%.2f", c / (c + w) }'; }
 echo "cat / (cat + writing an image-sized file)  $(floor median), CPU $(floor cpu)"
+
+echo "== Room on the file system (du), $zero MiB image"
+"$convert" -o ste.bin ste.txt
+dd if=/dev/zero of=zeros.bin bs=1M count="$zero" status=none
+cmp ste.bin zeros.bin
+sync ste.bin zeros.bin 2> /dev/null || sync
+echo "zero blocks, holes  $(du -k ste.bin | cut -f1) KiB  (< 1 % of dd's)"
+echo "dd of zeros         $(du -k zeros.bin | cut -f1) KiB"
+rm -f ste.bin zeros.bin
 
 echo "== Peak memory (max RSS)"
 peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ { print $2 " KiB" }'; }

@@ -76,32 +76,30 @@ ReadingPlan readingAhead(std::size_t blockSize) {
 }
 
 // Runs every fast path over `text` with every chunk size and two writer sizes (256 makes the
-// writer stop the fast path after each zero block), comparing with the simple path; reading in
-// turn; and reading ahead (into a plain output and one that holds holes), in blocks of each chunk
-// size in turn from one text to the next (a thread's hand-over costs more than a read, and the
-// texts are many).
+// writer stop the fast path after each zero block), comparing with the simple path, and into an
+// output that holds holes. Then one path reads ahead on a thread of its own, in blocks of each
+// chunk size in turn from one text to the next, with each path and writer in turn (a thread costs
+// more than a conversion of these texts, and the texts are many).
 void expectSameAsSimplePath(const std::string& text) {
     static const std::vector<std::size_t> blockSizes = chunkSizes();
-    static std::size_t nextBlockSize = 0;
-    const std::size_t blockSize =
-        std::min(blockSizes[nextBlockSize++ % blockSizes.size()], text.size() + 1);
+    static std::size_t calls = 0;
+    ++calls;
+    const std::size_t blockSize = std::min(blockSizes[calls % blockSizes.size()], text.size() + 1);
     // A writer of one line's room writes out every line before the one at fault.
     const Outcome wholeBefore = convert(text, DecoderPath::Simple, std::string::npos, 256);
-    for (std::size_t capacity : {std::size_t{256}, std::size_t{1000}}) {
+    const std::size_t capacities[] = {256, 1000};
+    const std::vector<DecoderPath> paths = fastPaths();
+    for (std::size_t capacity : capacities) {
         SCOPED_TRACE("writer capacity " + std::to_string(capacity));
         const Outcome reference = convert(text, DecoderPath::Simple, std::string::npos, capacity);
-        for (DecoderPath path : fastPaths()) {
+        for (DecoderPath path : paths) {
             SCOPED_TRACE(decoderPathName(path));
             for (std::size_t chunk : chunkSizes())
                 ASSERT_EQ(convert(text, path, chunk, capacity), reference) << "chunk " << chunk;
-            ASSERT_EQ(convert(text, path, std::string::npos, capacity, readingAhead(blockSize)),
-                      reference)
-                << "reading ahead in blocks of " << blockSize;
             // Into an output that holds holes, where runs of zero blocks take a way of their own
             // and the writer flushes at other places: the same error, and before it a part of
             // the image before the line at fault.
-            const Outcome holey =
-                convert(text, path, blockSize, capacity, readingAhead(blockSize), 64);
+            const Outcome holey = convert(text, path, blockSize, capacity, {}, 64);
             ASSERT_EQ(holey.error, reference.error) << "with holes";
             if (holey.error.empty())
                 ASSERT_EQ(holey.written, reference.written) << "with holes";
@@ -109,6 +107,12 @@ void expectSameAsSimplePath(const std::string& text) {
                 ASSERT_EQ(holey.written, wholeBefore.written.substr(0, holey.written.size()))
                     << "with holes";
         }
+        if (capacity != capacities[calls / 2 % 2])
+            continue;
+        const DecoderPath path = paths[calls % paths.size()];
+        ASSERT_EQ(convert(text, path, std::string::npos, capacity, readingAhead(blockSize)),
+                  reference)
+            << decoderPathName(path) << " reading ahead in blocks of " << blockSize;
     }
 }
 
