@@ -57,16 +57,17 @@ Cancelled cancelInMidRun(const std::function<void(QProgressDialog*)>& stop, bool
     test::writeFile(folder.file("board.bin"), "the old image");
 
     Cancelled result;
-    auto slow = std::make_unique<test::SlowFileSystem>(kPiece, sizeKnown, kAtOnce);
-    test::SlowFileSystem& files = *slow;
-    test::StartWith with{{folder.file("board.txt")}, std::move(slow), std::chrono::milliseconds(0)};
+    test::SlowFeed feed{kPiece, sizeKnown, kAtOnce};
+    test::StartWith with{{folder.file("board.txt")},
+                         std::make_unique<test::SlowFileSystem>(feed),
+                         std::chrono::milliseconds(0)};
     result.outcome = start(folder,
                            {test::pressReturn,
                             [&](QWidget* window) {
                                 auto* dialog = qobject_cast<QProgressDialog*>(window);
                                 result.seen.isProgressWindow = dialog != nullptr;
                                 if (!dialog) {
-                                    files.releaseAll();
+                                    feed.released = true;
                                     return;
                                 }
                                 result.seen.title = dialog->windowTitle();
@@ -77,13 +78,13 @@ Cancelled cancelInMidRun(const std::function<void(QProgressDialog*)>& stop, bool
                                 result.seen.hasCancelButton =
                                     dialog->findChild<QPushButton*>() != nullptr;
                                 result.seen.width = dialog->width();
-                                result.readsAtCancel = files.readsStarted();
-                                result.bytesAtCancel = files.bytesHandedOut();
+                                result.readsAtCancel = feed.readsStarted;
+                                result.bytesAtCancel = feed.bytesHandedOut;
                                 stop(dialog);
-                                files.releaseAll();
+                                feed.released = true;
                             }},
                            std::move(with));
-    result.readsInAll = files.readsStarted();
+    result.readsInAll = feed.readsStarted;
     // Whatever the stop, the old image stays and no temporary file is left beside it.
     EXPECT_EQ(result.outcome.names, (Names{"board.bin", "board.txt"}));
     EXPECT_EQ(test::readFile(folder.file("board.bin")), "the old image");
@@ -140,16 +141,15 @@ TEST(Form1Progress, ACancelEndsTheRun) {
     test::TempFolder folder;
     test::writeFile(folder.file("a.txt"), dumpOf(kLines));
     test::writeFile(folder.file("b.txt"), kLine);
-    auto slow = std::make_unique<test::SlowFileSystem>(kPiece, true, kAtOnce);
-    test::SlowFileSystem& files = *slow;
+    test::SlowFeed feed{kPiece, true, kAtOnce};
     test::StartWith with{{folder.file("missing.txt"), folder.file("a.txt"), folder.file("b.txt")},
-                         std::move(slow),
+                         std::make_unique<test::SlowFileSystem>(feed),
                          std::chrono::milliseconds(0)};
     const Outcome outcome = start(folder,
                                   {test::pressReturn, test::pressReturn,
                                    [&](QWidget* window) {
                                        test::pressEscape(window);
-                                       files.releaseAll();
+                                       feed.released = true;
                                    }},
                                   std::move(with));
     EXPECT_EQ(outcome.titles,
