@@ -3,6 +3,7 @@
 #include "platform/win32/Win32Error.h"
 
 #include <climits>
+#include <cstdint>
 #include <windows.h>
 
 namespace vorel {
@@ -60,6 +61,31 @@ std::wstring toUtf16ForDisplay(std::string_view text) {
 
 std::string toUtf8ForDisplay(std::wstring_view text) {
     return narrow(text, 0);
+}
+
+std::string toUtf8KeepingSurrogates(std::wstring_view text) {
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t unit = text[i];
+        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() &&
+                          text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+        if (pair) {
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00u);
+            bytes += static_cast<char>(0xF0 | (unit >> 18));
+            bytes += static_cast<char>(0x80 | ((unit >> 12) & 0x3F));
+        } else if (unit >= 0x800) {
+            bytes += static_cast<char>(0xE0 | (unit >> 12));
+        } else if (unit >= 0x80) {
+            bytes += static_cast<char>(0xC0 | (unit >> 6));
+        } else {
+            bytes += static_cast<char>(unit);
+            continue;
+        }
+        if (unit >= 0x800)
+            bytes += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+    return bytes;
 }
 
 } // namespace vorel

@@ -21,4 +21,10 @@ std::string toUtf8(std::wstring_view text);
 std::wstring toUtf16ForDisplay(std::string_view text);
 std::string toUtf8ForDisplay(std::wstring_view text);
 
+// For a name that must travel as UTF-8 before it is used (an argument on the desktop program's
+// command line): an unpaired surrogate keeps the three bytes UTF-8 would give it were it a
+// character. They are no valid UTF-8, so using the name fails at toUtf16() with "Invalid
+// filename", where a replacement character would have named another, missing file.
+std::string toUtf8KeepingSurrogates(std::wstring_view text);
+
 } // namespace vorel

@@ -10,8 +10,8 @@
 
 namespace vorel {
 
-// A name that cannot be UTF-8 (an unpaired surrogate, which NTFS allows) keeps a replacement
-// character in its place: opening it then fails, and the run reports that file and goes on.
+// A name that cannot be UTF-8 (an unpaired surrogate, which NTFS allows) fails as "Invalid
+// filename" once the run opens it, and the run goes on with the next file.
 std::vector<std::string> commandLineArguments(int, char**) {
     int count = 0;
     LPWSTR* arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
@@ -19,7 +19,7 @@ std::vector<std::string> commandLineArguments(int, char**) {
         return {};
     std::vector<std::string> result;
     for (int i = 1; i < count; ++i)
-        result.push_back(toUtf8ForDisplay(arguments[i]));
+        result.push_back(toUtf8KeepingSurrogates(arguments[i]));
     ::LocalFree(arguments);
     return result;
 }

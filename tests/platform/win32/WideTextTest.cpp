@@ -84,5 +84,21 @@ TEST(WideText, WhatDoesNotConvertFailsForNamesAndIsReplacedForDisplay) {
     }
 }
 
+// A file dropped on the program whose name holds an unpaired surrogate must read "Invalid
+// filename", not "File not found" for a lookalike with a replacement character.
+TEST(WideText, NamesWithUnpairedSurrogatesTravelAsUtf8ThatNoNameTakes) {
+    for (const std::wstring& name : {std::wstring(L"a\xD83D"
+                                                  L"b.txt"),
+                                     std::wstring(L"\xDE42.txt"), std::wstring(L"\xDE42\xD83D")}) {
+        const std::string kept = toUtf8KeepingSurrogates(name);
+        EXPECT_EQ(kept.find("\xEF\xBF\xBD"), std::string::npos);
+        expectInvalidFilename([&] { toUtf16(kept); });
+    }
+    // Everything UTF-8 can express comes out as toUtf8() gives it.
+    const std::wstring good =
+        L"Za\x017C\x00F3\x0142\x0107 \x0434\x0430\x043C\x043F \xD83D\xDE42.txt";
+    EXPECT_EQ(toUtf8KeepingSurrogates(good), toUtf8(good));
+}
+
 } // namespace
 } // namespace vorel
