@@ -130,30 +130,47 @@ check "its image is written beside it" cmp -s "$work/program/board.bin" "$work/r
 rm "$work/program/board.bin"
 
 # A dump that arrives slowly, through a FIFO: its first 64 KiB at once (the reader settles the
-# text's form from them before the first block), then a line at a time: the progress window comes
-# up, Escape stops the conversion, the old image stays and no temporary file is left.
-mkfifo "$work/program/slow.txt"
-printf 'the old image' >"$work/program/slow.bin"
-line='00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................'
-(for _ in $(seq 1100); do printf '%s\r\n' "$line"; done
-    for _ in $(seq 3000); do printf '%s\r\n' "$line" || exit; sleep 0.01; done) \
-    >"$work/program/slow.txt" 2>/dev/null &
-feeder=$!
-start "$work/program/slow.txt"
-save=$(window "Save As")
-xdotool windowfocus --sync "$save" && xdotool key Return
-progress=$(window "Vorel converter")
+# text's form from them before the first block), then a line at a time, so that the progress
+# window comes up. slow.bin holds an old image that a stopped conversion must leave alone.
+start_slow() {
+    mkfifo "$work/program/slow.txt"
+    printf 'the old image' >"$work/program/slow.bin"
+    local line='00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................'
+    (for _ in $(seq 1100); do printf '%s\r\n' "$line"; done
+        for _ in $(seq 3000); do printf '%s\r\n' "$line" || exit; sleep 0.01; done) \
+        >"$work/program/slow.txt" 2>/dev/null &
+    feeder=$!
+    start "$work/program/slow.txt"
+    save=$(window "Save As")
+    xdotool windowfocus --sync "$save" && xdotool key Return
+    progress=$(window "Vorel converter")
+}
+end_slow() { # what stopped it
+    kill "$feeder" 2>/dev/null
+    wait "$feeder" 2>/dev/null
+    check "$1: the old image stays" test "$(cat "$work/program/slow.bin")" = "the old image"
+    rm "$work/program/slow.txt" "$work/program/slow.bin"
+    check "$1: no temporary file is left" test "$(ls -A "$work/program")" = board.txt
+}
+
+# Escape in the progress window stops the conversion: a cancel.
+start_slow
 check "a slow conversion shows the progress window" test -n "$progress"
 check "its title is exactly 'Vorel converter'" titled "$progress" "Vorel converter"
 screenshot progress-window moving
 xdotool windowfocus --sync "$progress" && xdotool key Escape
 finish
-kill "$feeder" 2>/dev/null
-wait "$feeder" 2>/dev/null
 check "a cancel in the progress window exits 0" test "$status" -eq 0
-check "the old image stays" test "$(cat "$work/program/slow.bin")" = "the old image"
-rm "$work/program/slow.txt" "$work/program/slow.bin"
-check "no temporary file is left" test "$(ls -A "$work/program")" = board.txt
+end_slow "a cancel"
+
+# SIGTERM in mid-run (a logout, a kill from a terminal) ends the program as the signal does,
+# after the temporary file is removed.
+start_slow
+check "the progress window is up before the signal" test -n "$progress"
+kill -TERM "$app_pid"
+finish
+check "SIGTERM ends the program with its status" test "$status" -eq 143
+end_slow "SIGTERM"
 
 # A missing input: one error box, titled exactly "Vorel converter", then exit status 1.
 start
