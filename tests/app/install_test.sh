@@ -22,6 +22,8 @@ check "the entry starts the program with the files" grep -qx 'Exec=vorel-convert
 check "the entry offers the program for text files" grep -qx 'MimeType=text/plain;' "$entry"
 check "the entry names the icon" grep -qx 'Icon=vorel-converter' "$entry"
 check "the entry is valid" desktop-file-validate "$entry"
+check "the program has a manual page" \
+    grep -qx '.TH VOREL-CONVERTER 1 .*' "$prefix/share/man/man1/vorel-converter.1"
 for size in 16 24 32 48 64 128 256; do
     check "a ${size} x ${size} icon in the theme" \
         test "$(identify -format '%m %wx%h' "$icons/${size}x${size}/apps/vorel-converter.png" 2>/dev/null)" = "PNG ${size}x${size}"
