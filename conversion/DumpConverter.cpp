@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace vorel {
 
@@ -37,9 +38,14 @@ void convertDump(InputFile& input, BufferedWriter& output, DecoderPath path, Pro
     std::optional<TextBlocks> inTurn;
     std::optional<ReadAheadBlocks> ahead;
     BlockSource* blocks = nullptr;
-    if (plan.readAhead)
-        blocks = &ahead.emplace(input, plan.blockSize, plan.blockCount);
-    else
+    if (plan.readAhead) {
+        try {
+            blocks = &ahead.emplace(input, plan.blockSize, plan.blockCount);
+        } catch (const std::system_error&) {
+            // No thread to be had (a limit on threads or memory): the run reads in turn.
+        }
+    }
+    if (!blocks)
         blocks = &inTurn.emplace(input, plan.blockSize);
     std::optional<ProgressBlocks> watched;
     if (progress)
