@@ -105,7 +105,8 @@ std::string_view ReadAheadBlocks::next() {
 ReadingPlan planReading(const InputFile& input) {
     ReadingPlan plan;
     const std::optional<std::uint64_t> size = input.size();
-    plan.readAhead = size && *size > plan.blockSize && usableProcessors() >= 2;
+    plan.readAhead =
+        input.readableOnAnyThread() && size && *size > plan.blockSize && usableProcessors() >= 2;
     return plan;
 }
 

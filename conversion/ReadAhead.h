@@ -76,7 +76,8 @@ struct ReadingPlan {
 
 // Reading ahead pays where there is a second processor to read on and more than one block to
 // read; and only a file of known size (a regular file) is read ahead, because waiting for a
-// pipe's next bytes would keep a failed or cancelled run from ending.
+// pipe's next bytes would keep a failed or cancelled run from ending; and only one that may be
+// read on another thread.
 ReadingPlan planReading(const InputFile& input);
 
 } // namespace vorel

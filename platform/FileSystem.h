@@ -24,6 +24,10 @@ public:
     virtual const std::string& path() const = 0;
     // The size in bytes where the system knows it (a regular file); nullopt for a pipe.
     virtual std::optional<std::uint64_t> size() const { return std::nullopt; }
+    // Whether read() may run on another thread than the run's, with nothing else touching the file
+    // meanwhile: true for the system's own files. A file whose reads call back into the frame (to
+    // keep its window alive while a read waits) must stay on the run's thread.
+    virtual bool readableOnAnyThread() const { return false; }
 };
 
 // A file opened for writing, binary, with the same sharing as an input. Writes go straight to the

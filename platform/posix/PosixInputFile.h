@@ -23,6 +23,7 @@ public:
     void close() override;
     const std::string& path() const override { return path_; }
     std::optional<std::uint64_t> size() const override;
+    bool readableOnAnyThread() const override { return true; }
 
     // The file as it was opened (a regular file), or as it is (anything else).
     std::optional<FileIdentity> identity() const;

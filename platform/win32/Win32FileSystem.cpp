@@ -83,6 +83,7 @@ public:
             return std::nullopt;
         return static_cast<std::uint64_t>(size.QuadPart);
     }
+    bool readableOnAnyThread() const override { return true; }
 
 private:
     Handle handle_;

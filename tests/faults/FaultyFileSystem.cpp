@@ -29,6 +29,8 @@ public:
     }
     const std::string& path() const override { return inner_->path(); }
     std::optional<std::uint64_t> size() const override { return inner_->size(); }
+    // The count of operations is shared under a lock: the reading thread may count its reads.
+    bool readableOnAnyThread() const override { return inner_->readableOnAnyThread(); }
 
     const InputFile& inner() const { return *inner_; }
 
