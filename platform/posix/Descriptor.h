@@ -1,8 +1,17 @@
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace vorel {
+
+// POSIX draws no line between text and binary files; O_BINARY exists where it does. Every file is
+// opened with it.
+#ifdef O_BINARY
+inline constexpr int kBinary = O_BINARY;
+#else
+inline constexpr int kBinary = 0;
+#endif
 
 // An open file descriptor, closed once when it goes.
 class Descriptor {

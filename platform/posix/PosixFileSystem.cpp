@@ -14,12 +14,6 @@ namespace vorel {
 
 namespace {
 
-#ifdef O_BINARY
-constexpr int kBinary = O_BINARY;
-#else
-constexpr int kBinary = 0;
-#endif
-
 std::optional<FileIdentity> identityOfInput(const InputFile& input) {
     if (const auto* posix = dynamic_cast<const PosixInputFile*>(&input))
         return posix->identity();

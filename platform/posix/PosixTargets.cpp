@@ -21,13 +21,6 @@ namespace vorel {
 
 namespace {
 
-// POSIX draws no line between text and binary files; O_BINARY exists where it does.
-#ifdef O_BINARY
-constexpr int kBinary = O_BINARY;
-#else
-constexpr int kBinary = 0;
-#endif
-
 constexpr char kChanged[] = "Changed by another program during the conversion; not replaced";
 constexpr char kTemporaryLost[] = "The image being written was lost: its temporary file was";
 
