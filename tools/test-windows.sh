@@ -32,5 +32,16 @@ mkdir -p "$WINEPREFIX"
 wineserver --persistent
 echo "Creating the Wine prefix $build/wineprefix"
 wineboot --init >/dev/null 2>&1
+# The new prefix may still be settling when wineboot returns; a test started then can fail before
+# its first line. The suite only starts once one of its programs has run in the prefix.
+ready=no
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+  if wine "$build/tests/vorel_tests.exe" --gtest_list_tests >/dev/null 2>&1; then
+    ready=yes
+    break
+  fi
+  sleep 1
+done
+[ "$ready" = yes ] || { echo "Wine cannot run the test programs in $build/wineprefix" >&2; exit 1; }
 
 ctest --preset windows -j "$(nproc)"
