@@ -51,9 +51,19 @@ finish() {
     app_pid=
 }
 
-# Waits for a shown window whose title is exactly $1; prints its id.
+# Waits for a shown window whose title is exactly $1; prints its id. A search that meets a window
+# going away as it looks (the dialog before, its completer popup) fails with an X error at once: it
+# is tried again until the time is up.
 window() {
-    timeout 45 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+    local id deadline=$((SECONDS + 45))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        id=$(timeout 45 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.2
+    done
 }
 
 # The whole screen once it has settled: two captures in a row alike, and more than the bare
