@@ -36,7 +36,7 @@ wineboot --init >/dev/null 2>&1
 # its first line. The suite only starts once one of its programs has run in the prefix.
 ready=no
 for _ in 1 2 3 4 5 6 7 8 9 10; do
-  if wine "$build/tests/vorel_tests.exe" --gtest_list_tests >/dev/null 2>&1; then
+  if wine "$build/tests/vorel_tests.exe" --gtest_list_tests >"$build/wine-ready.log" 2>&1; then
     ready=yes
     break
   fi

@@ -130,7 +130,7 @@ usage_row "-o without FILE" "option '-o' needs a FILE" board.txt -o
 usage_row "a flag with a value" "option '--quiet' takes no value" --quiet=1 board.txt
 usage_row "-o with two inputs" "-o goes with a single INPUT, not 2" -o x.bin a.txt b.txt
 check "-o with two inputs converts nothing" test ! -e x.bin
-VOREL_DECODER=nonsense "$bin" board.txt 2> /dev/null
+VOREL_DECODER=nonsense "$bin" board.txt 2> err.log
 check "a decoder that does not exist exits 2" test $? -eq 2
 
 # --- Help and version ---
@@ -151,9 +151,9 @@ done
 for _ in $(seq 4000); do printf '%s\nSTE\n' "$line"; done > long.txt
 for disposition in default ignored; do
     if [ $disposition = ignored ]; then
-        (trap "" PIPE; exec "$bin" -o - long.txt) 2> err.log | head -c 1 > /dev/null
+        (trap "" PIPE; exec "$bin" -o - long.txt) 2> err.log | head -c 1 > first-byte
     else
-        "$bin" -o - long.txt 2> err.log | head -c 1 > /dev/null
+        "$bin" -o - long.txt 2> err.log | head -c 1 > first-byte
     fi
     status=${PIPESTATUS[0]}
     check "closed pipe, SIGPIPE $disposition: status $status is SIGPIPE's" test "$status" -eq 141

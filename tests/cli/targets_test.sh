@@ -45,7 +45,7 @@ if mknod null c 1 3 2> /dev/null && mknod full c 1 7 2> /dev/null && echo > null
     check "--help onto a full device: exit 1" test $? -eq 1
     check "--help onto a full device: message" \
         test "$(cat err.log)" = "vorel-convert: (standard output): Disk full."
-    "$bin" -V > full 2> /dev/null
+    "$bin" -V > full 2> err.log
     check "--version onto a full device: exit 1" test $? -eq 1
     "$bin" -o - board.txt > full 2> err.log
     check "image onto a full device as stdout: exit 1" test $? -eq 1

@@ -27,7 +27,7 @@ check "image beside the dump" test "$(xxd -p board.bin | tr -d '\n')" = "$expect
 
 # A target that another program holds open for writing: refused before anything is written.
 printf 'old image' >held.bin
-coproc HOLDER { exec wine "$hold_exe" held.bin 2>/dev/null; }
+coproc HOLDER { exec wine "$hold_exe" held.bin 2>holder.err; }
 holder=$HOLDER_PID # bash forgets it once the holder has ended
 read -r answer <&"${HOLDER[0]}"
 answer=${answer%$'\r'} # a Windows console program ends its lines with CR LF
@@ -40,7 +40,7 @@ exec {HOLDER[1]}>&-
 wait "$holder"
 check "held target unchanged" test "$(cat held.bin)" = "old image"
 check "nothing left beside the held target" \
-    test "$(listing .)" = "board.bin board.txt held.bin out.log "
+    test "$(listing .)" = "board.bin board.txt held.bin holder.err out.log "
 
 # A full disk. Wine's server does the opening of files, so it must see the small file system: in
 # the namespace, an empty folder over the one of Wine's server sockets hides the server outside,

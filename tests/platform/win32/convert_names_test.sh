@@ -68,7 +68,7 @@ check "a missing name is shown as given" test "$(said)" = 'vorel-convert: café_
 # On a console (Wine makes one of a terminal) the message goes through WriteConsoleW, and the name
 # still reads as given; an image is never written to the console.
 on_terminal=$here/../../cli/on_terminal.py
-python3 "$on_terminal" stderr console.log -- wine "$convert_exe" 'café_ż.txt' >/dev/null
+python3 "$on_terminal" stderr console.log -- wine "$convert_exe" 'café_ż.txt' >console.out
 check "a console shows the name as given" \
     grep -qF 'vorel-convert: café_ż.txt: File not found.' console.log
 status=$(python3 "$on_terminal" stdout console.log -- wine "$convert_exe" -q - <dump.txt 2>out.log)
