@@ -7,6 +7,7 @@
 #   desktop_e2e.sh VOREL_CONVERTER VOREL_CONVERT DUMP SHOTS
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../support/check.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/window.sh"
 mkdir -p "$4"
 converter=$(realpath "$1")
 cli=$(realpath "$2")
@@ -51,21 +52,6 @@ finish() {
     app_pid=
 }
 
-# Waits for a shown window whose title is exactly $1; prints its id. A search that meets a window
-# going away as it looks (the dialog before, its completer popup) fails with an X error at once: it
-# is tried again until the time is up.
-window() {
-    local id deadline=$((SECONDS + 45))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        id=$(timeout 45 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.2
-    done
-}
-
 # The whole screen once it has settled: two captures in a row alike, and more than the bare
 # background, so the window has been painted. A window with a moving bar never settles: with
 # "moving", the first painted capture is kept.
@@ -105,7 +91,7 @@ cp "$dump" "$work/program/board.txt"
 
 # A conversion: pick board.txt, accept the proposed board.bin, nothing else shown.
 start
-open=$(window "Open file")
+open=$(window "^Open file$")
 check "the open dialog comes up" test -n "$open"
 check "its title is exactly 'Open file'" titled "$open" "Open file"
 check "the main window is never shown" \
@@ -114,7 +100,7 @@ check "the window belongs to vorel-converter" \
     grep -q '"vorel-converter"' <(xprop -id "$open" WM_CLASS 2>/dev/null)
 screenshot open-dialog
 type_into "$open" board.txt
-save=$(window "Save As")
+save=$(window "^Save As$")
 check "the save dialog comes up" test -n "$save"
 check "its title is Qt's own caption, and only that" titled "$save" "Save As"
 screenshot save-dialog
@@ -129,7 +115,7 @@ rm "$work/program/board.bin"
 
 # Started with a file, as by "Open with": no open dialog, the save dialog first.
 start "$work/program/board.txt"
-save=$(window "Save As")
+save=$(window "^Save As$")
 check "a file on the command line goes straight to the save dialog" test -n "$save"
 check "no open dialog for a file on the command line" \
     test -z "$(xdotool search --onlyvisible --name '^Open file$' 2>/dev/null)"
@@ -151,9 +137,9 @@ start_slow() {
         >"$work/program/slow.txt" 2>/dev/null &
     feeder=$!
     start "$work/program/slow.txt"
-    save=$(window "Save As")
+    save=$(window "^Save As$")
     xdotool windowfocus --sync "$save" && xdotool key Return
-    progress=$(window "Vorel converter")
+    progress=$(window "^Vorel converter$")
 }
 end_slow() { # what stopped it
     kill "$feeder" 2>/dev/null
@@ -184,9 +170,9 @@ end_slow "SIGTERM"
 
 # A missing input: one error box, titled exactly "Vorel converter", then exit status 1.
 start
-open=$(window "Open file")
+open=$(window "^Open file$")
 type_into "$open" missing.txt
-box=$(window "Vorel converter")
+box=$(window "^Vorel converter$")
 check "the error box comes up" test -n "$box"
 check "its title is exactly 'Vorel converter'" titled "$box" "Vorel converter"
 screenshot error-box
@@ -197,7 +183,7 @@ check "a missing input creates nothing" test "$(ls "$work/program")" = board.txt
 
 # A cancel: Escape at the open dialog ends the program at once with exit status 0.
 start
-open=$(window "Open file")
+open=$(window "^Open file$")
 xdotool windowfocus --sync "$open" && xdotool key Escape
 finish
 check "a cancel exits 0" test "$status" -eq 0

@@ -7,6 +7,7 @@
 # dialogs, the boxes and the progress window go to SHOTS.
 #   converter_gui_test.sh EXE SHOTS ANSWER     (WINEPREFIX and DISPLAY set by the caller)
 set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../../support/window.sh"
 exe=$1
 shots=$2
 answer=$3
@@ -33,20 +34,6 @@ step() { echo "-- $*" >&2; }
 # The screen before the program starts.
 blank="$scratch/blank.xwd"
 xwd -root -silent >"$blank"
-
-# The window whose title matches the pattern, once it is on the screen. A search that meets a
-# window going away as it looks (the previous dialog) fails with an X error: it is tried again.
-window() {
-    local id deadline=$((SECONDS + 60))
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        id=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-    done
-    return 1
-}
 
 # A screenshot once something is drawn and the screen has stopped changing: a window is mapped
 # before it is painted. (There is no window manager, so no title bars: the captions are checked
