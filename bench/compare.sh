@@ -26,13 +26,13 @@ cd "$work"
 echo "== Dumps in $work"
 "$make_dump" data "$size" data.txt
 "$make_dump" ste "$zero" ste.txt
-"$convert" -o image.bin data.txt
+"$convert" -f -o image.bin data.txt
 xxd image.bin > image.xxd
 xxd -r image.xxd > xxd-image.bin
 cmp image.bin xxd-image.bin
-VOREL_DECODER=simple "$convert" -o simple.bin data.txt
+VOREL_DECODER=simple "$convert" -f -o simple.bin data.txt
 cmp image.bin simple.bin
-VOREL_DECODER=portable "$convert" -o portable.bin data.txt
+VOREL_DECODER=portable "$convert" -f -o portable.bin data.txt
 cmp image.bin portable.bin
 rm -f xxd-image.bin simple.bin portable.bin
 # Into the page cache, and checked to be there: reading twice takes the same short time.
@@ -46,13 +46,13 @@ command -v taskset > /dev/null && one_core="taskset -c $(taskset -pc $$ | sed 's
 
 echo "== Timings (medians of $runs runs)"
 # Each command writes where no file is (the prepare step removes the last run's output), except
-# "replacing": replacing a file whose blocks are still being written to disk waits for the disk,
+# "replacing", which replaces its output on purpose (-f): replacing a file whose blocks are still being written to disk waits for the disk,
 # and that is the disk's speed, not the converter's.
 hyperfine --style basic --runs "$runs" --warmup 2 --export-csv times.csv \
     -p true -n cat "cat data.txt > /dev/null" \
     -p "rm -f out.bin" -n vorel-convert "'$convert' -o out.bin data.txt" \
     -p "rm -f out.bin" -n one-core "$one_core '$convert' -o out.bin data.txt" \
-    -p true -n replacing "'$convert' -o replaced.bin data.txt" \
+    -p true -n replacing "'$convert' -f -o replaced.bin data.txt" \
     -p "rm -f out.bin" -n portable "VOREL_DECODER=portable '$convert' -o out.bin data.txt" \
     -p "rm -f out.bin" -n simple "VOREL_DECODER=simple '$convert' -o out.bin data.txt" \
     -p "rm -f zeros.bin" -n zeros "dd if=/dev/zero of=zeros.bin bs=1M count=$zero status=none" \
@@ -90,6 +90,7 @@ floor() { awk -v c="$($1 cat)" -v w="$($1 write-image)" 'BEGIN { printf "%.2f", 
 echo "cat / (cat + writing an image-sized file)  $(floor median), CPU $(floor cpu)"
 
 echo "== Room on the file system (du), $zero MiB image"
+rm -f ste.bin
 "$convert" -o ste.bin ste.txt
 dd if=/dev/zero of=zeros.bin bs=1M count="$zero" status=none
 cmp ste.bin zeros.bin
@@ -99,7 +100,11 @@ echo "dd of zeros         $(du -k zeros.bin | cut -f1) KiB"
 rm -f ste.bin zeros.bin
 
 echo "== Peak memory (max RSS)"
-peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ { print $2 " KiB" }'; }
+# Each run writes a new file, as the timed ones do.
+peak() {
+    rm -f out.bin
+    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ { print $2 " KiB" }'
+}
 echo "cat, $size MiB             $(peak cat data.txt)"
 echo "vorel-convert, $size MiB   $(peak "$convert" -o out.bin data.txt)"
 echo "portable path, $size MiB   $(VOREL_DECODER=portable peak "$convert" -o out.bin data.txt)"
@@ -114,6 +119,7 @@ if [ "$small" -gt 0 ] && command -v valgrind > /dev/null; then
     "$make_dump" data "$small" small.txt
     bytes=$(stat -c %s small.txt)
     for decoder in best portable simple; do
+        rm -f small.bin
         VOREL_DECODER=$decoder valgrind --tool=callgrind --callgrind-out-file=callgrind.out \
             "$convert" -o small.bin small.txt 2> callgrind.log
         instructions=$(awk '/Collected :/ { print $4 }' callgrind.log)

@@ -11,11 +11,13 @@ const char kTryHelp[] = "Try 'vorel-convert --help'.\n";
 
 // The manual page (vorel-convert.1) says the same; change both together.
 const char kHelp[] =
-    "Convert each memory dump text INPUT into the raw byte image it describes, written\n"
-    "beside INPUT under its name with the extension .bin (board.txt gives board.bin).\n"
+    "Convert each memory dump text INPUT into the raw byte image it describes,\n"
+    "written beside INPUT under its name with the extension .bin (board.txt gives\n"
+    "board.bin).\n"
     "\n"
     "  -o, --output=FILE  write the image to FILE instead; only with a single INPUT.\n"
     "                     FILE '-' is the standard output\n"
+    "  -f, --force        replace an output file that exists already\n"
     "  -q, --quiet        show no progress line\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
@@ -24,11 +26,13 @@ const char kHelp[] =
     "INPUT '-' is the standard input; its image goes to the standard output unless\n"
     "-o names a FILE. The image is never written to a terminal.\n"
     "\n"
-    "An existing output is replaced without a question, and only once its whole image\n"
-    "is written; a device or a FIFO is written straight to. Several INPUTs are\n"
-    "converted in turn; an output that an earlier INPUT of the same run wrote, or\n"
-    "that is another INPUT, is not replaced. When the standard error is a terminal,\n"
-    "a conversion that takes longer than a second shows its progress there.\n"
+    "An output file that exists already is kept, and that INPUT fails, unless -f is\n"
+    "given; with -f it is replaced, and only once its whole image is written. A\n"
+    "device, a FIFO or the standard output is written straight to. Several INPUTs\n"
+    "are converted in turn; an output that an earlier INPUT of the same run wrote,\n"
+    "or that is another INPUT, is not replaced, even with -f. When the standard\n"
+    "error is a terminal, a conversion that takes longer than a second shows its\n"
+    "progress there.\n"
     "\n"
     "The dump text has sixteen hex pairs a line at fixed columns; a line beginning\n"
     "with STE stands for 256 zero bytes.\n"
@@ -71,12 +75,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 }
                 continue;
             }
-            if (name != "--quiet" && name != "--help" && name != "--version")
+            if (name != "--quiet" && name != "--force" && name != "--help" && name != "--version")
                 usageError("unknown option '" + shownName(name) + "'");
             if (hasValue)
                 usageError("option '" + name + "' takes no value");
-            if (name == "--quiet") {
-                line.quiet = true;
+            if (name == "--quiet" || name == "--force") {
+                (name == "--quiet" ? line.quiet : line.force) = true;
                 continue;
             }
             line.action =
@@ -89,6 +93,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             const char option = argument[at];
             if (option == 'q') {
                 line.quiet = true;
+            } else if (option == 'f') {
+                line.force = true;
             } else if (option == 'h' || option == 'V') {
                 line.action =
                     option == 'h' ? CommandLine::Action::Help : CommandLine::Action::Version;

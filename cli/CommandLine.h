@@ -13,6 +13,7 @@ struct CommandLine {
     std::vector<std::string> inputs;   // "-" is the standard input
     std::optional<std::string> output; // -o FILE; "-" is the standard output
     bool quiet = false;
+    bool force = false; // -f: an existing output file is replaced
 };
 
 // A command line that asks for nothing the program can do; `message` says what is wrong.
@@ -20,7 +21,7 @@ struct UsageError {
     std::string message;
 };
 
-// Options in the usual GNU forms: -q, -o FILE, -oFILE, bundled short options (-qo FILE),
+// Options in the usual GNU forms: -q, -f, -o FILE, -oFILE, bundled short options (-qo FILE),
 // --output FILE, --output=FILE; "--" ends them, and "-" alone is an INPUT. -h/--help and
 // -V/--version take effect where they stand. Throws UsageError.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);

@@ -46,13 +46,29 @@ private:
     Console& console_;
 };
 
+std::string shownInput(const std::string& input) {
+    return input == "-" ? kStandardInputName : input;
+}
+
+std::string shownOutput(const std::string& output) {
+    return output == "-" ? kStandardOutputName : output;
+}
+
+// How messages name a file whose name is empty, which no system takes.
+constexpr char kEmptyName[] = "''";
+
+template <typename T> bool contains(const std::vector<T>& items, const T& item) {
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+
 } // namespace
 
 Conversions::Conversions(Console& console, FileSystem& files, DecoderPath decoder,
-                         bool showProgress, const std::vector<std::string>& inputs)
-    : console_(console), files_(files), decoder_(decoder), showProgress_(showProgress) {
+                         bool showProgress, bool force, const std::vector<std::string>& inputs)
+    : console_(console), files_(files), decoder_(decoder), showProgress_(showProgress),
+      force_(force) {
     for (const std::string& input : inputs)
-        if (const std::optional<FileIdentity> identity = files_.identify(input))
+        if (const std::optional<FileIdentity> identity = inputIdentity(input))
             inputs_.push_back(*identity);
 }
 
@@ -66,45 +82,62 @@ std::string Conversions::outputFor(const std::string& input,
     return folderOf(input, files_.folderSeparators()) + proposedName;
 }
 
-bool Conversions::writtenBefore(const std::string& output) {
-    if (const std::optional<FileIdentity> identity = files_.identify(output))
-        return std::find(written_.begin(), written_.end(), *identity) != written_.end();
-    return std::find(writtenPaths_.begin(), writtenPaths_.end(), output) != writtenPaths_.end();
+std::optional<FileIdentity> Conversions::inputIdentity(const std::string& input) {
+    return input == "-" ? files_.identifyStandardInput() : files_.identify(input);
 }
 
-// The output is one of the run's INPUTs, though not the one being converted: the file layer
-// reports that one itself ("I/O error 32"), as the desktop program does.
-bool Conversions::anotherInput(const std::string& output, const std::string& input) {
-    const std::optional<FileIdentity> identity = files_.identify(output);
-    return identity && !(files_.identify(input) == identity) &&
-           std::find(inputs_.begin(), inputs_.end(), *identity) != inputs_.end();
+std::optional<FileIdentity> Conversions::outputIdentity(const std::string& output) {
+    return output == "-" ? files_.identifyStandardOutput() : files_.identify(output);
 }
 
-void Conversions::remember(const std::string& output) {
+// The checks of one output, in this order: the run's own files first, then a file the user had.
+// Returns what the output is now, for remember().
+std::optional<FileIdentity> Conversions::checkOutput(const std::string& input,
+                                                     const std::string& output) {
+    if (output.empty())
+        throw Error::fromCode(code::kInvalidFilename, kEmptyName);
+    const std::optional<FileIdentity> identity = outputIdentity(output);
+    if (identity ? contains(written_, *identity) : contains(writtenPaths_, output))
+        throw Error(0, "Written earlier in this run; not replaced", shownOutput(output));
+    const std::optional<FileIdentity> own = inputIdentity(input);
+    // The image over its own dump is the sharing violation, as the file layer reports it for a
+    // file output; here, before anything is written, it holds for the standard output too, which
+    // is written straight.
+    if (identity && own == identity)
+        throw Error::fromCode(code::kSharingViolation, shownOutput(output));
+    if (identity && contains(inputs_, *identity))
+        throw Error(0, "An INPUT of this run; not replaced", shownOutput(output));
+    // Devices, FIFOs and the standard output are written to, as the user asked.
+    if (!force_ && output != "-" && files_.isRegularFile(output))
+        throw Error(0, output + " exists; not replaced (-f replaces it).", shownInput(input));
+    return identity;
+}
+
+void Conversions::remember(const std::string& output, std::optional<FileIdentity> before) {
     writtenPaths_.push_back(output);
-    if (const std::optional<FileIdentity> identity = files_.identify(output))
-        written_.push_back(*identity);
+    if (before)
+        written_.push_back(*before);
+    if (const std::optional<FileIdentity> after = outputIdentity(output))
+        written_.push_back(*after);
 }
 
 bool Conversions::convert(const std::string& input, const std::optional<std::string>& output) {
     std::string chosen;
+    std::optional<FileIdentity> before;
     CommandLineDialogs dialogs(input, [&](const std::string& proposedName) {
         chosen = outputFor(input, output, proposedName);
-        if (writtenBefore(chosen))
-            throw Error(0, "Written earlier in this run; not replaced",
-                        chosen == "-" ? kStandardOutputName : chosen);
-        if (anotherInput(chosen, input))
-            throw Error(0, "An INPUT of this run; not replaced", chosen);
+        before = checkOutput(input, chosen);
         return chosen;
     });
     try {
+        if (input.empty())
+            throw Error::fromCode(code::kInvalidFilename, kEmptyName);
         RunOutcome outcome;
         {
             std::unique_ptr<Progress> progress;
             if (showProgress_) {
-                const std::string name = input == "-" ? kStandardInputName : input;
                 progress = std::make_unique<ProgressLine>(
-                    shownName(name),
+                    shownName(shownInput(input)),
                     [this](std::string_view text) {
                         try {
                             console_.write(Console::Stream::Error, text);
@@ -120,10 +153,12 @@ bool Conversions::convert(const std::string& input, const std::optional<std::str
         }
         if (outcome == RunOutcome::Cancelled)
             console_.endInterrupted();
-        remember(chosen);
+        remember(chosen, before);
         return true;
     } catch (const Error& error) {
-        report(errorLine(error));
+        // The run names a format error by the INPUT as given; "-" is the standard input.
+        report(errorLine(input == "-" && error.path() == "-" ? error.withPath(kStandardInputName)
+                                                             : error));
     } catch (const std::exception& error) {
         report("vorel-convert: " + shownName(error.what()) + "\n");
     }

@@ -11,15 +11,20 @@
 namespace vorel::cli {
 
 // The INPUTs of one command line, converted one after another through the desktop program's
-// conversion run, with the command line answering in place of its two dialogs. Remembers the
-// outputs it wrote, so that a later INPUT whose image would go to one of them (a.txt and a.dat
-// both propose a.bin) fails instead of replacing it; and an image never replaces another INPUT of
-// the same run (`vorel-convert dump dump.bin` leaves dump.bin to be converted in its turn).
+// conversion run, with the command line answering in place of its two dialogs. Each output, the
+// standard output included, is checked before anything is written to it:
+// - an output that an earlier INPUT of the run wrote is not replaced (a.txt and a.dat both propose
+//   a.bin: the second fails);
+// - an image never replaces another INPUT of the same run (`vorel-convert dump dump.bin` leaves
+//   dump.bin to be converted in its turn), nor its own (the standard output appended to the dump);
+// - a regular file that was there before the run is kept unless `force` says to replace it.
+// Files are compared by identity, so a link, another path or a redirection of the standard
+// output to the same file is caught.
 class Conversions {
 public:
     // `files` maps "-" to the standard streams (see StandardStreams).
     Conversions(Console& console, FileSystem& files, DecoderPath decoder, bool showProgress,
-                const std::vector<std::string>& inputs);
+                bool force, const std::vector<std::string>& inputs);
 
     // Converts `input` into `output`, or beside it under the proposed name; "-" as input writes
     // the standard output unless `output` says otherwise. Returns false after a failure, which it
@@ -29,15 +34,19 @@ public:
 private:
     std::string outputFor(const std::string& input, const std::optional<std::string>& output,
                           const std::string& proposedName) const;
-    bool writtenBefore(const std::string& output);
-    bool anotherInput(const std::string& output, const std::string& input);
-    void remember(const std::string& output);
+    std::optional<FileIdentity> inputIdentity(const std::string& input);
+    std::optional<FileIdentity> outputIdentity(const std::string& output);
+    std::optional<FileIdentity> checkOutput(const std::string& input, const std::string& output);
+    void remember(const std::string& output, std::optional<FileIdentity> before);
     void report(const std::string& line);
 
     Console& console_;
     FileSystem& files_;
     DecoderPath decoder_;
     bool showProgress_;
+    bool force_;
+    // Each output written, as it was before the run replaced it and as it is after: the standard
+    // output may still be the file that a replaced name led to.
     std::vector<FileIdentity> written_;
     std::vector<std::string> writtenPaths_;
     std::vector<FileIdentity> inputs_;

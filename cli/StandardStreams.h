@@ -18,6 +18,15 @@ public:
     std::optional<FileIdentity> identify(const std::string& path) override {
         return path == "-" ? std::nullopt : inner_.identify(path);
     }
+    bool isRegularFile(const std::string& path) override {
+        return path != "-" && inner_.isRegularFile(path);
+    }
+    std::optional<FileIdentity> identifyStandardInput() override {
+        return inner_.identifyStandardInput();
+    }
+    std::optional<FileIdentity> identifyStandardOutput() override {
+        return inner_.identifyStandardOutput();
+    }
     std::unique_ptr<OutputTarget> openOutput(const std::string& target,
                                              const InputFile& input) override {
         return target == "-" ? inner_.openStandardOutput() : inner_.openOutput(target, input);

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     vorel::cli::StandardStreams files(*native);
     vorel::cli::Conversions conversions(
         *console, files, decoder, !line.quiet && console->isTerminal(vorel::Console::Stream::Error),
-        line.inputs);
+        line.force, line.inputs);
     int status = 0;
     for (const std::string& input : line.inputs)
         if (!conversions.convert(input, line.output))

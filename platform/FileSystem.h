@@ -88,6 +88,14 @@ public:
         (void)path;
         return std::nullopt;
     }
+    // Whether `path` leads (links followed) to a regular file: one that an image replaces through
+    // a temporary file, not a device, a FIFO or a folder. By default, whether anything is there.
+    virtual bool isRegularFile(const std::string& path) { return exists(path); }
+    // The files behind the standard input and output where they are regular files (on Windows,
+    // disk files), so that they can be compared with the files a run reads and writes; nullopt for
+    // a pipe, a terminal or a device.
+    virtual std::optional<FileIdentity> identifyStandardInput() { return std::nullopt; }
+    virtual std::optional<FileIdentity> identifyStandardOutput() { return std::nullopt; }
 
     // The target for the image of `input`. Fails as creating `target` for writing would, without
     // touching it: a read-only file gives "File access denied", and a target that is the open

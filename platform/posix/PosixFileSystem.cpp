@@ -23,6 +23,13 @@ std::optional<FileIdentity> identityOfInput(const InputFile& input) {
     return identityOf(info);
 }
 
+std::optional<FileIdentity> identityOfRegular(int fd) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return identityOf(info);
+}
+
 } // namespace
 
 std::unique_ptr<InputFile> PosixFileSystem::openRead(const std::string& path) {
@@ -57,6 +64,19 @@ std::optional<FileIdentity> PosixFileSystem::identify(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0)
         return std::nullopt;
     return identityOf(info);
+}
+
+bool PosixFileSystem::isRegularFile(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<FileIdentity> PosixFileSystem::identifyStandardInput() {
+    return identityOfRegular(STDIN_FILENO);
+}
+
+std::optional<FileIdentity> PosixFileSystem::identifyStandardOutput() {
+    return identityOfRegular(STDOUT_FILENO);
 }
 
 std::unique_ptr<OutputTarget> PosixFileSystem::openOutput(const std::string& target,

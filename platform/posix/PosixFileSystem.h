@@ -13,6 +13,9 @@ public:
     std::unique_ptr<InputFile> openStandardInput() override;
     bool exists(const std::string& path) override;
     std::optional<FileIdentity> identify(const std::string& path) override;
+    bool isRegularFile(const std::string& path) override;
+    std::optional<FileIdentity> identifyStandardInput() override;
+    std::optional<FileIdentity> identifyStandardOutput() override;
     std::unique_ptr<OutputTarget> openOutput(const std::string& target,
                                              const InputFile& input) override;
     std::unique_ptr<OutputTarget> openStandardOutput() override;

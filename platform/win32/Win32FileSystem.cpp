@@ -257,6 +257,43 @@ HANDLE duplicateStandard(DWORD which, const char* name) {
     return duplicate;
 }
 
+FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& information) {
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        (std::uint64_t{information.nFileIndexHigh} << 32) |
+                            information.nFileIndexLow};
+}
+
+// What the system says of a disk file or folder; nullopt for a device, a pipe, or nothing there.
+std::optional<BY_HANDLE_FILE_INFORMATION> diskFileInformation(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr ||
+        ::GetFileType(handle) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(handle, &information))
+        return std::nullopt;
+    return information;
+}
+
+std::optional<BY_HANDLE_FILE_INFORMATION> diskFileInformation(const std::string& path) {
+    try {
+        // No access asked: a file open in another program, even one that shares nothing, and a
+        // folder (with BACKUP_SEMANTICS) still answer.
+        const Handle file(::CreateFileW(
+            systemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        return diskFileInformation(file.get());
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<FileIdentity> identityOfStandard(DWORD which) {
+    const std::optional<BY_HANDLE_FILE_INFORMATION> information =
+        diskFileInformation(::GetStdHandle(which));
+    if (!information || (information->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    return identityOf(*information);
+}
+
 } // namespace
 
 std::unique_ptr<InputFile> Win32FileSystem::openRead(const std::string& path) {
@@ -309,22 +346,23 @@ std::unique_ptr<OutputTarget> Win32FileSystem::openOutput(const std::string& tar
 }
 
 std::optional<FileIdentity> Win32FileSystem::identify(const std::string& path) {
-    try {
-        // No access asked: a file open in another program, even one that shares nothing, and a
-        // folder (with BACKUP_SEMANTICS) still answer.
-        const Handle file(::CreateFileW(
-            systemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        BY_HANDLE_FILE_INFORMATION information;
-        if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK ||
-            !::GetFileInformationByHandle(file.get(), &information))
-            return std::nullopt;
-        return FileIdentity{information.dwVolumeSerialNumber,
-                            (std::uint64_t{information.nFileIndexHigh} << 32) |
-                                information.nFileIndexLow};
-    } catch (const Error&) {
+    std::optional<BY_HANDLE_FILE_INFORMATION> information = diskFileInformation(path);
+    if (!information)
         return std::nullopt;
-    }
+    return identityOf(*information);
+}
+
+bool Win32FileSystem::isRegularFile(const std::string& path) {
+    std::optional<BY_HANDLE_FILE_INFORMATION> information = diskFileInformation(path);
+    return information && !(information->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::optional<FileIdentity> Win32FileSystem::identifyStandardInput() {
+    return identityOfStandard(STD_INPUT_HANDLE);
+}
+
+std::optional<FileIdentity> Win32FileSystem::identifyStandardOutput() {
+    return identityOfStandard(STD_OUTPUT_HANDLE);
 }
 
 std::unique_ptr<OutputTarget> Win32FileSystem::openStandardOutput() {

@@ -66,6 +66,28 @@ TEST(CommandLine, ReadsEveryFormOfTheOptions) {
     }
 }
 
+TEST(CommandLine, ReplacesOnlyWhenForced) {
+    struct Row {
+        const char* name;
+        Args arguments;
+        bool force;
+        std::optional<std::string> output;
+    } rows[] = {
+        {"without -f", {"a.txt"}, false, {}},
+        {"-f", {"-f", "a.txt"}, true, {}},
+        {"--force", {"a.txt", "--force"}, true, {}},
+        {"bundled -qfo FILE", {"-qfo", "x.bin", "a.txt"}, true, "x.bin"},
+        {"-o takes f as its FILE", {"-of", "a.txt"}, false, "f"},
+        {"-f after -- is an INPUT", {"a.txt", "--", "-f"}, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CommandLine line = parseCommandLine(row.arguments);
+        EXPECT_EQ(line.force, row.force);
+        EXPECT_EQ(line.output, row.output);
+    }
+}
+
 TEST(CommandLine, SaysWhatIsWrongWithAWrongOne) {
     struct Row {
         Args arguments;
@@ -81,6 +103,7 @@ TEST(CommandLine, SaysWhatIsWrongWithAWrongOne) {
         {{"a.txt", "-o"}, "option '-o' needs a FILE"},
         {{"a.txt", "--output"}, "option '--output' needs a FILE"},
         {{"--quiet=yes", "a.txt"}, "option '--quiet' takes no value"},
+        {{"--force=yes", "a.txt"}, "option '--force' takes no value"},
         {{"--help=me"}, "option '--help' takes no value"},
         {{"-o", "x.bin", "a.txt", "b.txt"}, "-o goes with a single INPUT, not 2"},
     };

@@ -88,6 +88,7 @@ cp one.txt a.dat
 row "a second image for the same output" 1 'vorel-convert: a.bin: Written earlier in this run; not replaced.' \
     a.txt a.dat
 check "same output: the first image stays" is_image a.bin
+rm -f a.bin
 row "the same output through another path" 1 'vorel-convert: ./sub/../a.bin: Written earlier in this run; not replaced.' \
     a.txt ./sub/../a.dat
 cp one.txt dump
@@ -99,19 +100,74 @@ check "another INPUT of the run stays as it was" cmp -s dump.bin one.txt
 row "stdout written twice" 1 'vorel-convert: (standard output): Written earlier in this run; not replaced.' \
     - -
 
+# --- An output file that was there before the run is kept, unless -f says to replace it ---
+# replace_row NAME STATUS STDERR OUTPUT AFTER ARG...: OUTPUT holds "old" before the run and, after
+# it, "old" still (AFTER=old) or the image (AFTER=image).
+replace_row() {
+    local name=$1 status=$2 stderr=$3 output=$4 after=$5
+    shift 5
+    printf old > "$output"
+    row "$name" "$status" "$stderr" "$@"
+    if [ "$after" = old ]; then
+        check "$name: the old file kept" test "$(cat "$output")" = old
+    else
+        check "$name: replaced by the image" is_image "$output"
+    fi
+}
+exists() { printf 'vorel-convert: %s: %s exists; not replaced (-f replaces it).' "$1" "$2"; }
+ln -s linked.bin link.bin
+replace_row "beside an INPUT" 1 "$(exists board.txt board.bin)" board.bin old board.txt
+replace_row "beside an INPUT, -f" 0 '' board.bin image -f board.txt
+replace_row "-o FILE" 1 "$(exists board.txt sub/g.out)" sub/g.out old -o sub/g.out board.txt
+replace_row "-o FILE, --force" 0 '' sub/g.out image --force -o sub/g.out board.txt
+replace_row "INPUT - with -o FILE" 1 "$(exists '(standard input)' sub/g.out)" sub/g.out old -o sub/g.out -
+replace_row "a link to a file" 1 "$(exists board.txt link.bin)" linked.bin old -o link.bin board.txt
+replace_row "a link to a file, -f" 0 '' linked.bin image -f -o link.bin board.txt
+replace_row "a name with control characters" 1 "$(exists board.txt 'new\nname\033[31m.bin')" \
+    $'new\nname\e[31m.bin' old -o $'new\nname\e[31m.bin' board.txt
+rm -f nowhere.bin
+ln -s nowhere.bin dangling.bin
+row "a dangling link is no file" 0 '' -o dangling.bin board.txt
+check "a dangling link: the file it points to made" is_image nowhere.bin
+# The run goes on after an output it kept.
+rm -f a.bin b.bin
+printf old > a.bin
+row "an INPUT whose output exists, then another" 1 "$(exists a.txt a.bin)" a.txt b.txt
+check "the next INPUT still converted" test -s b.bin
+check "the output that was there kept" test "$(cat a.bin)" = old
+# -f replaces what the user had, never what this run wrote or reads.
+rm -f a.bin
+row "-f and a second image for the same output" 1 \
+    'vorel-convert: a.bin: Written earlier in this run; not replaced.' -f a.txt a.dat
+check "-f and the same output: the first image stays" is_image a.bin
+cp one.txt dump.bin
+row "-f and an image for another INPUT" 1 "$(printf '%s\n%s' \
+    'vorel-convert: dump.bin: An INPUT of this run; not replaced.' \
+    'vorel-convert: dump.bin: I/O error 32.')" -f dump dump.bin
+check "-f and another INPUT: it stays" cmp -s dump.bin one.txt
+
 # --- Failures: exit 1, one line naming the file, with the full stop ---
 row "missing input" 1 'vorel-convert: absent.txt: File not found.' absent.txt
 printf 'old' > bad.bin
-row "bad line" 1 'vorel-convert: bad.txt: Line 2: too short for 16 hex pairs.' bad.txt
+row "bad line" 1 'vorel-convert: bad.txt: Line 2: too short for 16 hex pairs.' -f bad.txt
 check "bad line keeps the old output" test "$(cat bad.bin)" = old
 row "output = input" 1 'vorel-convert: board.txt: I/O error 32.' -o board.txt board.txt
+cp board.txt board.before
+row "output = input, -f" 1 'vorel-convert: board.txt: I/O error 32.' -f -o board.txt board.txt
+check "output = input, -f: the dump as it was" cmp -s board.txt board.before
+"$bin" -o sub/h.out - < bad.txt 2> err.log
+check "a format error in the standard input names it" test "$(cat err.log)" = \
+    'vorel-convert: (standard input): Line 2: too short for 16 hex pairs.'
+row "an empty output name" 1 "vorel-convert: '': Invalid filename." -o '' board.txt
+row "an empty INPUT" 1 "vorel-convert: '': Invalid filename." ''
+row "an empty INPUT among others" 1 "vorel-convert: '': Invalid filename." '' b.txt -f
 row "a name with control characters stays one line" 1 \
     'vorel-convert: new\nline\033[31m.txt: File not found.' $'new\nline\e[31m.txt'
 
 # A file size limit in mid-conversion is a full disk; nothing is left behind.
 for _ in $(seq 5000); do printf '%s\n' "$line"; done > big.txt
 printf 'old' > big.bin
-(ulimit -f 16; trap '' XFSZ; exec "$bin" big.txt) 2> err.log
+(ulimit -f 16; trap '' XFSZ; exec "$bin" -f big.txt) 2> err.log
 check "file size limit exits 1" test $? -eq 1
 check "file size limit message" test "$(cat err.log)" = "vorel-convert: big.bin: Disk full."
 check "file size limit keeps the old output" test "$(cat big.bin)" = old
@@ -142,6 +198,14 @@ for option in -V --version; do
     row "$option" 0 '' "$option"
     check "$option" test "$(cat out.bin)" = "vorel-convert 2.01"
 done
+# Within 79 columns, so that no line of the help wraps on an 80-column terminal.
+"$bin" --help > help.txt
+check "no help line wider than 79 columns" test "$(awk 'length > 79' help.txt)" = ''
+# The manual page is dated with the newest entry of the changelog, not with the day of a build.
+newest=$(grep -m 1 -oE '^ -- .*>  (.*)$' "$here/../../packaging/changelog" | sed 's/.*>  //')
+check "the manual page's date is the changelog's ($newest)" \
+    grep -qxF ".TH VOREL-CONVERT 1 \"$(date -u -d "$newest" +%F)\" \"Vorel converter 2.01\" \"User Commands\"" \
+    "$manual"
 # The manual page describes every option the help lists (roff writes each - as \-).
 for option in $("$bin" --help | grep -oE -- '^ +(-[a-zA-Z], )?--[a-z]*' | grep -oE -- '-[-a-zA-Z]+'); do
     check "the manual page has $option" grep -qF -- "${option//-/\\-}" "$manual"

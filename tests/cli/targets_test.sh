@@ -90,7 +90,7 @@ name=$(printf 'n%.0s' $(seq 251)).bin
 "$bin" -o "$name" board.txt 2> err.log
 check "a 255-byte name: exit 0 ($(cat err.log))" test $? -eq 0
 check "a 255-byte name: the image" cmp -s "$name" expected.bin
-"$bin" -o "$name" board.txt 2> err.log
+"$bin" -f -o "$name" board.txt 2> err.log
 check "a 255-byte name replaced" test $? -eq 0
 # An output path of 4085 bytes, within PATH_MAX (4096 with its NUL); beside it the temporary
 # file's path, a few bytes longer, would pass it.
@@ -105,7 +105,7 @@ long=$deep/$leaf
 check "the output's path is 4085 bytes long" test ${#long} -eq 4085
 "$bin" -o "$long" board.txt 2> err.log
 check "a path close to PATH_MAX: exit 0 ($(cat err.log))" test $? -eq 0
-"$bin" -o "$long" board.txt 2> err.log
+"$bin" -f -o "$long" board.txt 2> err.log
 check "a path close to PATH_MAX replaced" test $? -eq 0
 (cd "$deep" && cmp -s "$leaf" "$work/expected.bin")
 check "a path close to PATH_MAX: the image" test $? -eq 0
@@ -130,7 +130,7 @@ mkfifo slow.fifo
 for signal in INT TERM HUP; do
     printf 'old' > slow.bin
     set -m
-    "$bin" -o slow.bin slow.fifo 2> err.log &
+    "$bin" -f -o slow.bin slow.fifo 2> err.log &
     pid=$!
     set +m
     exec 8> slow.fifo

@@ -81,9 +81,9 @@ for _ in $(seq 5000); do printf '%s\n' "$line"; done > big.txt
 for disposition in ignored default; do
     printf 'old' > big.bin
     if [ $disposition = ignored ]; then
-        (ulimit -f 16; trap '' XFSZ; exec "$bin" big.txt) 2> err.log
+        (ulimit -f 16; trap '' XFSZ; exec "$bin" -f big.txt) 2> err.log
     else
-        (ulimit -f 16; exec "$bin" big.txt) 2> err.log
+        (ulimit -f 16; exec "$bin" -f big.txt) 2> err.log
     fi
     status=$?
     check "file size limit, SIGXFSZ $disposition: exits 1 (got $status)" test $status -eq 1
@@ -115,7 +115,7 @@ else
     as_bin=$bin
 fi
 if [ -n "$as_bin" ]; then
-    "${as_user[@]}" "$as_bin" -o locked/board.bin board.txt 2> err.log
+    "${as_user[@]}" "$as_bin" -f -o locked/board.bin board.txt 2> err.log
     check "unwritable folder exits 1" test $? -eq 1
     check "unwritable folder message" \
         test "$(cat err.log)" = "vorel-convert: locked/board.bin: File access denied."
@@ -131,14 +131,14 @@ chmod 755 locked
 mkdir frozen
 printf 'old' > frozen/board.bin
 if $is_root && chattr +i frozen/board.bin 2>/dev/null; then
-    "$bin" -o frozen/board.bin board.txt 2> err.log
+    "$bin" -f -o frozen/board.bin board.txt 2> err.log
     check "immutable target exits 1" test $? -eq 1
     check "immutable target message" \
         test "$(cat err.log)" = "vorel-convert: frozen/board.bin: File access denied."
     check "immutable target unchanged" test "$(cat frozen/board.bin)" = old
     chattr -i frozen/board.bin
     chattr +i frozen
-    "$bin" -o frozen/board.bin board.txt 2> err.log
+    "$bin" -f -o frozen/board.bin board.txt 2> err.log
     check "immutable folder exits 1" test $? -eq 1
     check "immutable folder message" \
         test "$(cat err.log)" = "vorel-convert: frozen/board.bin: File access denied."
@@ -164,15 +164,15 @@ if $can_unshare; then
         mount -t tmpfs -o size=256k tmpfs small || exit 99
         printf old > small/board.bin
         head -c 1M /dev/zero > small/filler 2> /dev/null
-        "$bin" -o small/board.bin board.txt 2> full.err
+        "$bin" -f -o small/board.bin board.txt 2> full.err
         echo $? > full.rc
         cat small/board.bin > full.after
         ls -A small > full.names
         rm small/filler
         if $have_time; then
-            /usr/bin/time -v -o huge.time "$bin" -o small/board.bin huge.txt 2> huge.err
+            /usr/bin/time -v -o huge.time "$bin" -f -o small/board.bin huge.txt 2> huge.err
         else
-            "$bin" -o small/board.bin huge.txt 2> huge.err
+            "$bin" -f -o small/board.bin huge.txt 2> huge.err
         fi
         echo $? > huge.rc
         cat small/board.bin > huge.after
@@ -225,7 +225,7 @@ rm -f longline.txt
 
 truncate -s 256M zeros.txt
 printf 'old' > zeros.bin
-timed zeros.time "$bin" zeros.txt 2> err.log
+timed zeros.time "$bin" -f zeros.txt 2> err.log
 check "NUL bytes exit 1" test $? -eq 1
 check "NUL bytes message" \
     test "$(cat err.log)" = "vorel-convert: zeros.txt: Line 1, column 1: not a hexadecimal digit."
@@ -246,16 +246,16 @@ check "no temporary file left by the hostile inputs" no_temporary_left .
 
 # 60000 x (16 + 256) bytes: a 16 MB image, long enough to be killed at any stage.
 for _ in $(seq 60000); do printf '%s\nSTE\n' "$line"; done > large.txt
-"$bin" -o new.bin large.txt # the second run, timed, finds the dump in the page cache like the others
+"$bin" -f -o new.bin large.txt # the second run, timed, finds the dump in the page cache like the others
 start=$(date +%s%N)
-"$bin" -o new.bin large.txt
+"$bin" -f -o new.bin large.txt
 elapsed_ms=$((($(date +%s%N) - start) / 1000000 + 1))
 kills=12
 stale=0
 became_new=0
 for i in $(seq $kills); do
     printf 'old' > large.bin
-    "$bin" -o large.bin large.txt &
+    "$bin" -f -o large.bin large.txt &
     pid=$!
     delay_ms=$((RANDOM % (elapsed_ms * 3 / 4 + 1)))
     sleep "$((delay_ms / 1000)).$(printf '%03d' $((delay_ms % 1000)))"

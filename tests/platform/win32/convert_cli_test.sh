@@ -32,7 +32,7 @@ holder=$HOLDER_PID # bash forgets it once the holder has ended
 read -r answer <&"${HOLDER[0]}"
 answer=${answer%$'\r'} # a Windows console program ends its lines with CR LF
 check "the other program holds the file ($answer)" test "$answer" = held
-wine "$convert_exe" -o held.bin board.txt >out.log 2>&1
+wine "$convert_exe" -f -o held.bin board.txt >out.log 2>&1
 check "held target exits 1" test $? -eq 1
 check "held target is a sharing violation" \
     test "$(said)" = 'vorel-convert: held.bin: I/O error 32.'
@@ -58,7 +58,7 @@ unshare --mount --propagation private sh -c '
     mount -t tmpfs -o mode=700 tmpfs "$2" &&
     mount -t tmpfs -o size=256k tmpfs small &&
     printf "old image" >small/big.bin &&
-    wine "$1" -o "small\\big.bin" big.txt >out.log 2>&1
+    wine "$1" -f -o "small\\big.bin" big.txt >out.log 2>&1
     echo $? >status
     wineserver -k
     ls -A small >left

@@ -109,7 +109,7 @@ fi
 # comes once the temporary file exists.
 printf 'old image' >slow.bin
 mkfifo slow.txt
-wine "$convert_exe" -q slow.txt >out.log 2>&1 &
+wine "$convert_exe" -q -f slow.txt >out.log 2>&1 &
 program=$!
 exec 3>slow.txt
 printf '%s\r\n' "$line" >&3
