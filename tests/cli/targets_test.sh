@@ -85,6 +85,64 @@ check "stdout a file" cmp -s stdout.bin expected.bin
 "$bin" - < board.txt | cat > piped.bin
 check "stdin and stdout pipes" cmp -s piped.bin expected.bin
 
+# --- The standard output, when it is a file, is checked as any output before anything goes there ---
+printf '%s\n' "$line" > x.txt
+cp board.txt a.txt
+cp board.txt b.txt
+cp board.txt dump.txt
+"$bin" -o x.image x.txt || exit 1
+# stdout_row NAME STATUS STDERR FILE WANTED COMMAND: COMMAND, run by this shell with "${run[@]}"
+# as the program, exits STATUS, says STDERR, and leaves FILE holding what WANTED holds.
+stdout_row() {
+    local name=$1 status=$2 stderr=$3 file=$4 wanted=$5 command=$6
+    eval "$command" 2> err.log
+    local got=$?
+    check "stdout, $name: exit $got, not $status" test $got -eq "$status"
+    check "stdout, $name: stderr" test "$(cat err.log)" = "$stderr"
+    if [ "$(cat err.log)" != "$stderr" ]; then
+        echo "  got: $(cat err.log)" >&2
+    fi
+    check "stdout, $name: $file holds what $wanted does" cmp -s "$file" "$wanted"
+}
+run=("$bin")
+stdout_row "appended to its own dump" 1 "vorel-convert: (standard output): I/O error 32." \
+    dump.txt board.txt '"${run[@]}" - < dump.txt >> dump.txt'
+# The owner (and root) is refused already because the dump is open for writing (see below).
+stdout_row "-o - appended to its own dump" 1 "vorel-convert: dump.txt: I/O error 32." \
+    dump.txt board.txt '"${run[@]}" -o - dump.txt >> dump.txt'
+# b.txt, open for writing as the standard output, is then no dump to read either.
+stdout_row "another INPUT" 1 "$(printf '%s\n%s' \
+    "vorel-convert: (standard output): An INPUT of this run; not replaced." \
+    "vorel-convert: b.txt: I/O error 32.")" \
+    b.txt board.txt '"${run[@]}" -f - b.txt < x.txt >> b.txt'
+stdout_row "stdin's image, then another INPUT's to the same file" 1 \
+    "vorel-convert: a.bin: Written earlier in this run; not replaced." \
+    a.bin x.image '"${run[@]}" -f - a.txt < x.txt > a.bin'
+# a.bin is replaced by a new file, which the standard output, still the old one, is not.
+stdout_row "another INPUT's image, then stdin's to the same file" 1 \
+    "vorel-convert: (standard output): Written earlier in this run; not replaced." \
+    a.bin expected.bin '"${run[@]}" -f a.txt - < x.txt > a.bin'
+stdout_row "another INPUT's image kept, then stdin's" 1 \
+    "vorel-convert: a.txt: a.bin exists; not replaced (-f replaces it)." \
+    a.bin x.image '"${run[@]}" a.txt - < x.txt > a.bin'
+# Not only for the dump's owner: as a user who may only read it, the lease says nothing.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv > /dev/null && id nobody > /dev/null 2>&1; then
+    chmod 755 "$work"
+    chmod 644 dump.txt
+    mkdir tools && cp "$bin" tools/vorel-convert && chmod 755 tools tools/vorel-convert
+    run=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups
+        "$work/tools/vorel-convert")
+    stdout_row "appended to its own dump, another user" 1 \
+        "vorel-convert: (standard output): I/O error 32." \
+        dump.txt board.txt '"${run[@]}" - < dump.txt >> dump.txt'
+    stdout_row "-o - appended to its own dump, another user" 1 \
+        "vorel-convert: (standard output): I/O error 32." \
+        dump.txt board.txt '"${run[@]}" -o - dump.txt >> dump.txt'
+    chmod 700 "$work"
+else
+    skip "stdout, another user" "needs root and setpriv to run as nobody"
+fi
+
 # --- Names at the limits: the temporary name fits wherever the output's does ---
 name=$(printf 'n%.0s' $(seq 251)).bin
 "$bin" -o "$name" board.txt 2> err.log
