@@ -145,7 +145,8 @@ bool Conversions::convert(const std::string& input, const std::optional<std::str
                             // A progress line that cannot be shown is no reason to stop.
                         }
                     },
-                    &ProgressLine::Clock::now, [this] { return console_.interruptionRequested(); });
+                    &ProgressLine::Clock::now, [this] { return console_.interruptionRequested(); },
+                    [this] { return console_.columns(Console::Stream::Error); });
             } else {
                 progress = std::make_unique<InterruptionOnly>(console_);
             }

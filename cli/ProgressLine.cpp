@@ -1,12 +1,22 @@
 #include "cli/ProgressLine.h"
 
+#include "cli/DisplayColumns.h"
+
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace vorel::cli {
 
 namespace {
 
-constexpr std::size_t kLongestName = 28;
+// The widest a size can be ("16384.0 PiB", 2^64 bytes), so that the room left for the name does
+// not change from one refresh to the next.
+constexpr std::size_t kWidestSize = 11;
+// A name cut shorter than this says too little; the numbers go first.
+constexpr std::size_t kShortestName = 8;
+// Below this many columns the line shows the percentage alone.
+constexpr std::size_t kNarrowTerminal = 20;
 
 std::string size(double bytes) {
     static const char* const kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB"};
@@ -23,52 +33,81 @@ std::string size(double bytes) {
     return text;
 }
 
-// Columns on the terminal: a byte that continues a UTF-8 sequence takes none.
-std::size_t width(std::string_view text) {
-    std::size_t columns = 0;
-    for (const char c : text)
-        columns += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
-    return columns;
-}
+// What the line can say after the name, from the most to the least, each with the most columns
+// it can take.
+struct Form {
+    std::string text;
+    std::size_t widest;
+};
 
-std::string shortened(std::string_view name) {
-    if (width(name) <= kLongestName)
-        return std::string(name);
-    std::size_t keep = name.size();
-    std::size_t columns = 0;
-    while (keep > 0 && columns < kLongestName - 3) {
-        --keep;
-        columns += (static_cast<unsigned char>(name[keep]) & 0xc0) != 0x80;
+std::vector<Form> forms(std::uint64_t bytesRead, std::optional<std::uint64_t> totalBytes,
+                        double seconds, std::string& percentage) {
+    const std::string read = size(static_cast<double>(bytesRead));
+    std::string speed;
+    if (seconds > 0)
+        speed = ", " + size(bytesRead / seconds) + "/s";
+    const std::size_t speedWidest = seconds > 0 ? 2 + kWidestSize + 2 : 0;
+    if (!totalBytes)
+        return {{read + speed, kWidestSize + speedWidest}, {read, kWidestSize}};
+    std::string ofTotal = read + " of " + size(static_cast<double>(*totalBytes));
+    if (*totalBytes > 0) {
+        // A file that grew while it was read would pass 100%; the run reports that change.
+        const std::uint64_t percent =
+            bytesRead >= *totalBytes ? 100 : bytesRead * 100.0 / *totalBytes;
+        percentage = std::to_string(percent) + "%";
+        ofTotal += " (" + percentage + ")";
     }
-    return "..." + std::string(name.substr(keep));
+    const std::size_t ofTotalWidest = 2 * kWidestSize + 4 + 7; // " of ", " (100%)"
+    std::vector<Form> result = {{ofTotal + speed, ofTotalWidest + speedWidest},
+                                {ofTotal, ofTotalWidest}};
+    if (!percentage.empty())
+        result.push_back({percentage, 4});
+    return result;
 }
 
 } // namespace
 
 std::string progressText(std::string_view shownName, std::uint64_t bytesRead,
-                         std::optional<std::uint64_t> totalBytes, double seconds) {
-    std::string text = shortened(shownName) + ": " + size(static_cast<double>(bytesRead));
-    if (totalBytes) {
-        text += " of " + size(static_cast<double>(*totalBytes));
-        if (*totalBytes > 0) {
-            // A file that grew while it was read would pass 100%; the run reports that change.
-            const std::uint64_t percent =
-                bytesRead >= *totalBytes ? 100 : bytesRead * 100.0 / *totalBytes;
-            text += " (" + std::to_string(percent) + "%)";
-        }
+                         std::optional<std::uint64_t> totalBytes, double seconds,
+                         std::size_t columns) {
+    if (columns == 0)
+        columns = ProgressLine::kDefaultColumns;
+    // The last column stays free: a terminal wraps, or holds the cursor there, once it is written.
+    const std::size_t room = columns - 1;
+    std::string percentage;
+    const std::vector<Form> all = forms(bytesRead, totalBytes, seconds, percentage);
+    if (columns < kNarrowTerminal)
+        return displayColumns(percentage) <= room ? percentage : std::string();
+    const std::size_t nameColumns = displayColumns(shownName);
+    for (const Form& form : all) {
+        if (room < form.widest + 2)
+            continue;
+        const std::size_t nameRoom = room - form.widest - 2;
+        if (nameRoom < std::min(nameColumns, kShortestName))
+            continue;
+        std::string text = cutInTheMiddle(shownName, nameRoom) + ": " + form.text;
+        if (displayColumns(text) <= room)
+            return text;
     }
-    if (seconds > 0)
-        text += ", " + size(bytesRead / seconds) + "/s";
-    return text;
+    for (const Form& form : all)
+        if (displayColumns(form.text) <= room)
+            return form.text;
+    return {};
 }
 
 ProgressLine::ProgressLine(std::string shownName, Show show, std::function<Clock::time_point()> now,
-                           std::function<bool()> stop)
+                           std::function<bool()> stop, Columns columns)
     : name_(std::move(shownName)), show_(std::move(show)), now_(std::move(now)),
-      stop_(std::move(stop)), start_(now_()), nextShow_(start_ + kQuietTime) {}
+      stop_(std::move(stop)), columns_(std::move(columns)), start_(now_()),
+      nextShow_(start_ + kQuietTime) {}
 
 ProgressLine::~ProgressLine() {
     finish();
+}
+
+std::size_t ProgressLine::columns() const {
+    const std::size_t columns = columns_ ? columns_() : 0;
+    return columns > 0 ? columns : kDefaultColumns;
 }
 
 void ProgressLine::update(std::uint64_t bytesRead, std::optional<std::uint64_t> totalBytes) {
@@ -76,19 +115,25 @@ void ProgressLine::update(std::uint64_t bytesRead, std::optional<std::uint64_t> 
     if (now < nextShow_)
         return;
     nextShow_ = now + kRefreshTime;
-    const std::string text = progressText(name_, bytesRead, totalBytes,
-                                          std::chrono::duration<double>(now - start_).count());
-    const std::size_t columns = width(text);
-    // Spaces cover what is left of a longer line before.
-    const std::size_t cover = shownWidth_ > columns ? shownWidth_ - columns : 0;
+    const std::size_t terminal = columns();
+    const std::string text =
+        progressText(name_, bytesRead, totalBytes,
+                     std::chrono::duration<double>(now - start_).count(), terminal);
+    const std::size_t drawn = displayColumns(text);
+    // Spaces cover what is left of a longer line before, as far as the terminal, which may have
+    // narrowed since, still reaches.
+    const std::size_t before = std::min(shownWidth_, terminal - 1);
+    const std::size_t cover = before > drawn ? before - drawn : 0;
+    if (drawn == 0 && shownWidth_ == 0)
+        return;
     show_("\r" + text + std::string(cover, ' '));
-    shownWidth_ = columns;
+    shownWidth_ = drawn;
 }
 
 void ProgressLine::finish() {
     if (shownWidth_ == 0)
         return;
-    const std::size_t columns = shownWidth_;
+    const std::size_t columns = std::min(shownWidth_, this->columns() - 1);
     shownWidth_ = 0;
     show_("\r" + std::string(columns, ' ') + "\r");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,12 @@ public:
     virtual void write(Stream stream, std::string_view text) = 0;
     // Whether the stream is a terminal or console a person reads.
     virtual bool isTerminal(Stream stream) = 0;
+    // The width in columns of the terminal the stream reaches, as it is now (a window resized in
+    // mid-run counts); 0 where it is no terminal or does not say.
+    virtual std::size_t columns(Stream stream) {
+        (void)stream;
+        return 0;
+    }
 
     // From here on, an interruption (Ctrl+C, a request to terminate, a hang-up) removes the
     // temporary file of the image being written and ends the program as the interruption would

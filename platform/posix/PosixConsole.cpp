@@ -4,13 +4,22 @@
 #include "platform/posix/Interruption.h"
 #include "platform/posix/PosixError.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace vorel {
 
 namespace {
+
+// Set by SIGWINCH, which the terminal sends when its size changes: the width is asked again.
+std::atomic<bool> resized{true};
+
+extern "C" void onResize(int) {
+    resized.store(true, std::memory_order_relaxed);
+}
 
 class PosixConsole : public Console {
 public:
@@ -34,6 +43,28 @@ public:
 
     bool isTerminal(Stream stream) override { return ::isatty(descriptor(stream)) == 1; }
 
+    // TIOCGWINSZ once, and again after each SIGWINCH. The handler is installed on the first call,
+    // with SA_RESTART: a read or write in progress goes on rather than failing with EINTR.
+    std::size_t columns(Stream stream) override {
+        if (!watchingSize_) {
+            watchingSize_ = true;
+            struct sigaction action {};
+            action.sa_handler = onResize;
+            action.sa_flags = SA_RESTART;
+            sigemptyset(&action.sa_mask);
+            ::sigaction(SIGWINCH, &action, nullptr);
+        }
+        const std::size_t index = stream == Stream::Output ? 0 : 1;
+        if (resized.exchange(false, std::memory_order_relaxed))
+            known_[0] = known_[1] = false;
+        if (!known_[index]) {
+            struct winsize size {};
+            columns_[index] = ::ioctl(descriptor(stream), TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+            known_[index] = true;
+        }
+        return columns_[index];
+    }
+
     void cleanUpOnInterruption() override { InterruptionCleanup::install(); }
     // The signal handler ends the program itself; nothing is left for the frame to stop.
     bool interruptionRequested() override { return false; }
@@ -44,6 +75,10 @@ public:
     }
 
 private:
+    bool watchingSize_ = false;
+    bool known_[2] = {};
+    std::size_t columns_[2] = {};
+
     static int descriptor(Stream stream) {
         return stream == Stream::Output ? STDOUT_FILENO : STDERR_FILENO;
     }

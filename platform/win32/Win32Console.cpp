@@ -89,6 +89,16 @@ public:
 
     bool isTerminal(Stream stream) override { return isConsole(standardHandle(stream)); }
 
+    // The console's screen buffer, where its lines wrap. Asked each time: Windows has no signal
+    // for a resize, and the call is cheap next to a refresh of the progress line.
+    std::size_t columns(Stream stream) override {
+        CONSOLE_SCREEN_BUFFER_INFO information;
+        if (!::GetConsoleScreenBufferInfo(standardHandle(stream), &information) ||
+            information.dwSize.X <= 0)
+            return 0;
+        return static_cast<std::size_t>(information.dwSize.X);
+    }
+
     // The console control handler removes the temporary file itself and lets the process end, so
     // the frame is never asked to stop.
     void cleanUpOnInterruption() override { installInterruptionCleanup(); }

@@ -1,6 +1,10 @@
 #include "cli/ProgressLine.h"
 
+#include "cli/DisplayColumns.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vorel::cli {
 namespace {
@@ -28,13 +32,100 @@ TEST(ProgressText, ShowsReadOfTotalAndSpeed) {
     }
 }
 
-TEST(ProgressText, KeepsTheEndOfALongName) {
+TEST(ProgressText, FitsTheTerminal) {
     const std::string name = "/a/long/folder/path/to/the/dumps/of/today/board.txt";
-    EXPECT_EQ(progressText(name, 0, std::nullopt, 0), ".../dumps/of/today/board.txt: 0 B");
-    // Columns, not bytes: each of these letters is two bytes.
-    const std::string wide = "\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4"
-                             "\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4";
-    EXPECT_EQ(progressText(wide, 0, std::nullopt, 0), wide + ": 0 B");
+    // 30 CJK characters: 60 columns in 90 bytes.
+    std::string cjk;
+    for (int i = 0; i < 30; ++i)
+        cjk += "\xe6\x95\xb0"; // U+6570
+    const std::string cjkCut = [] {
+        std::string text;
+        for (int i = 0; i < 12; ++i)
+            text += "\xe6\x95\xb0";
+        return text + "..." + text;
+    }();
+    struct Row {
+        const char* name;
+        std::string shownName;
+        std::optional<std::uint64_t> total;
+        std::size_t columns;
+        std::string text;
+    } rows[] = {
+        {"a short name whole", "d.txt", 4096, 80, "d.txt: 2.0 KiB of 4.0 KiB (50%), 1.0 KiB/s"},
+        {"a long name cut in the middle", name, 4096, 80,
+         "/a/long/folde...day/board.txt: 2.0 KiB of 4.0 KiB (50%), 1.0 KiB/s"},
+        {"a long name whole where there is room", name, std::nullopt, 120,
+         name + ": 2.0 KiB, 1.0 KiB/s"},
+        {"CJK counted two columns a character", cjk, std::nullopt, 80,
+         cjkCut + ": 2.0 KiB, 1.0 KiB/s"},
+        {"no room for the speed", name, 4096, 48, "/a/lo....txt: 2.0 KiB of 4.0 KiB (50%)"},
+        {"the percentage after a short name", name, 4096, 20, "/a/lo...d.txt: 50%"},
+        {"no percentage: the bytes alone", name, std::nullopt, 20, "2.0 KiB, 1.0 KiB/s"},
+        {"below 20 columns the percentage alone", name, 4096, 19, "50%"},
+        {"below 20 columns without a percentage, nothing", name, std::nullopt, 19, ""},
+        {"no room even for the percentage", name, 4096, 3, ""},
+        {"an unknown width is 80 columns", "d.txt", 4096, 0,
+         "d.txt: 2.0 KiB of 4.0 KiB (50%), 1.0 KiB/s"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string text = progressText(row.shownName, 2048, row.total, 2.0, row.columns);
+        EXPECT_EQ(text, row.text);
+        EXPECT_LT(displayColumns(text), row.columns > 0 ? row.columns : 80)
+            << "the last column stays free";
+    }
+}
+
+TEST(DisplayColumns, CountsWhatATerminalDraws) {
+    struct Row {
+        const char* name;
+        std::string text;
+        std::size_t columns;
+    } rows[] = {
+        {"ASCII", "board.txt", 9},
+        {"two-byte letters, one column each", "\xc3\xa4\xc3\xb6", 2},
+        {"CJK, two columns", "\xe6\x95\xb0\xe6\x8d\xae", 4},
+        {"Hangul, two columns", "\xed\x95\x9c", 2},
+        {"fullwidth forms, two columns", "\xef\xbc\xa1", 2},
+        {"an emoji, two columns", "\xf0\x9f\x99\x82", 2},
+        {"a combining mark, none", "e\xcc\x81", 1},
+        {"a zero-width joiner, none", "a\xe2\x80\x8d", 1},
+        {"a byte that is no UTF-8, one", "\xff", 1},
+        {"a cut-off sequence, a column a byte", "\xe6\x95", 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(displayColumns(row.text), row.columns);
+    }
+}
+
+TEST(DisplayColumns, CutsInTheMiddleBetweenCharacters) {
+    struct Row {
+        const char* name;
+        std::string text;
+        std::size_t columns;
+        std::string cut;
+    } rows[] = {
+        {"fits", "board.txt", 9, "board.txt"},
+        {"ASCII", "abcdefghij", 9, "abc...hij"},
+        {"the start gets the odd column", "abcdefghij", 8, "abc...ij"},
+        {"a wide character is never split", "\xe6\x95\xb0\xe6\x95\xb0\xe6\x95\xb0\xe6\x95\xb0", 6,
+         "\xe6\x95\xb0..."},
+        {"a mark stays on its letter",
+         "e\xcc\x81"
+         "bcdefgh",
+         7,
+         "e\xcc\x81"
+         "b...gh"},
+        {"the end starts on no lone mark", "abcdefg\xcc\x81h", 6, "ab...h"},
+        {"nothing but dots", "abcdef", 2, ".."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string cut = cutInTheMiddle(row.text, row.columns);
+        EXPECT_EQ(cut, row.cut);
+        EXPECT_LE(displayColumns(cut), row.columns);
+    }
 }
 
 // A line that shows up only after the first second, is rewritten in place at most every refresh
@@ -83,6 +174,31 @@ TEST(ProgressLine, CoversALongerLineBefore) {
     now += 10s;
     line.update(1000, std::nullopt);
     EXPECT_EQ(shown, "\rd.txt: 1000 B, 83 B/s ");
+}
+
+// The width is asked at each refresh: a terminal that narrows gets a shorter line, and the spaces
+// that cover the longer one before stop at its new edge.
+TEST(ProgressLine, FollowsTheTerminalsWidth) {
+    ProgressLine::Clock::time_point now{};
+    std::size_t columns = 80;
+    std::string shown;
+    ProgressLine line(
+        "d.txt", [&](std::string_view text) { shown = text; }, [&] { return now; }, {},
+        [&] { return columns; });
+    now += 2s;
+    line.update(2048, 4096);
+    EXPECT_EQ(shown, "\rd.txt: 2.0 KiB of 4.0 KiB (50%), 1.0 KiB/s");
+    columns = 30;
+    now += 1s;
+    line.update(3072, 4096);
+    EXPECT_EQ(shown, "\rd.txt: 75%" + std::string(19, ' '))
+        << "covered as far as the 29 columns go";
+    columns = 12;
+    now += 1s;
+    line.update(4096, 4096);
+    EXPECT_EQ(shown, "\r100%" + std::string(6, ' '));
+    line.finish();
+    EXPECT_EQ(shown, "\r    \r");
 }
 
 TEST(ProgressLine, ANeverShownLineIsNotErased) {

@@ -242,6 +242,43 @@ check "progress: a line with the name and the speed" \
     grep -qaE $'^\r\\(standard input\\): [0-9.]+ [KM]iB, [0-9.]+ [KM]iB/s' tty.log
 check "progress: the line erased at the end" grep -qaE $'\r +\r$' tty.log
 check "progress: one line, no newline" test "$(tr -cd '\n' < tty.log | wc -c)" -eq 0
+# The line fits its terminal. The dump comes slowly through a FIFO named as the row says, fed from
+# the slow pipe; the transcript is played on a row of the terminal's width (terminal_line.py):
+# never a line feed, no frame that reaches the last column, nothing left after the erase.
+terminal_line=$here/terminal_line.py
+ascii_name=a-rather-long-name-for-the-dump-of-board-seven.txt
+cjk_name=$(printf '数%.0s' $(seq 30)).txt # 30 CJK characters, 60 columns
+# progress_row NAME COLUMNS FIFO SHOWN [on_terminal.py option...]: SHOWN is a fixed string the
+# transcript must hold.
+progress_row() {
+    local name=$1 columns=$2 fifo=$3 shown=$4
+    shift 4
+    rm -f "$fifo"
+    mkfifo "$fifo"
+    local status
+    status=$(python3 "$on_terminal" stderr tty.log --columns "$columns" --feed slow.txt --until iB \
+        "$@" -- bash -c 'exec 3<&0; cat <&3 > "$2" & exec "$1" -f -o progress.bin "$2"' \
+        sh "$bin" "$fifo")
+    check "progress, $name: exit 0" test "$status" -eq 0
+    local final=$columns
+    [ "${1:-}" = --resize ] && final=$2
+    local widest
+    widest=$(python3 "$terminal_line" tty.log "$final")
+    check "progress, $name: one line within the terminal, erased at the end" test $? -eq 0
+    [ -z "$shown" ] || check "progress, $name: shows $shown" grep -qF -- "$shown" tty.log
+    rm -f "$fifo"
+    last_widest=$widest
+}
+progress_row "80 columns, ASCII name" 80 "$ascii_name" "$ascii_name: "
+progress_row "80 columns, CJK name" 80 "$cjk_name" "$(printf '数%.0s' $(seq 12))...$(
+    printf '数%.0s' $(seq 10)).txt: "
+progress_row "20 columns, ASCII name" 20 "$ascii_name" "iB"
+progress_row "20 columns, CJK name" 20 "$cjk_name" "iB"
+progress_row "12 columns" 12 "$cjk_name" ""
+check "progress, 12 columns: nothing shown without a percentage" test "$last_widest" -eq 0
+progress_row "20 columns widened to 80" 20 "$ascii_name" "$ascii_name: " --resize 80
+check "progress, widened: frames wider than 20 columns after SIGWINCH" test "$last_widest" -gt 19
+
 # Not a terminal: no line, however long the conversion.
 "$bin" -o slow2.bin - < slow.txt 2> err.log
 check "stderr a file: no progress" test ! -s err.log

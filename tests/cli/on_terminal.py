@@ -1,34 +1,52 @@
 #!/usr/bin/env python3
 """Runs a command with one of its streams on a pseudo-terminal, as a person at a terminal sees it.
 
-  on_terminal.py stdout|stderr TRANSCRIPT [--feed FILE --until TEXT] -- COMMAND...
+  on_terminal.py stdout|stderr TRANSCRIPT [--columns N] [--feed FILE --until TEXT [--resize N]]
+                 -- COMMAND...
 
-The chosen stream goes to a new pseudo-terminal, whose output is saved in TRANSCRIPT; the others
-stay as they are. With --feed, the command's standard input is a pipe that gets FILE in small
-pieces, slowly, until TEXT shows up on the terminal (the command has answered); then the rest
-follows at once. Prints the command's exit status; a negative one is the signal that ended it.
+The chosen stream goes to a new pseudo-terminal (N columns wide with --columns), whose output is
+saved in TRANSCRIPT; the others stay as they are. With --feed, the command's standard input is a
+pipe that gets FILE in small pieces, slowly, until TEXT shows up on the terminal (the command has
+answered); then the rest follows at once. With --resize, the terminal then becomes N columns wide,
+the command gets SIGWINCH as a terminal's foreground job would, and the feed goes on slowly for
+another second and a half before the rest follows. Prints the command's exit status; a negative
+one is the signal that ended it.
 """
+import fcntl
 import os
 import pty
 import select
+import signal
+import struct
 import subprocess
 import sys
+import termios
+
+
+def set_columns(fd, columns):
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
 
 
 def main():
     args = sys.argv[1:]
     stream, transcript = args[0], args[1]
     args = args[2:]
-    feed = until = None
+    feed = until = columns = resize = None
     while args[0] != "--":
         if args[0] == "--feed":
             feed = args[1]
         elif args[0] == "--until":
             until = args[1].encode()
+        elif args[0] == "--columns":
+            columns = int(args[1])
+        elif args[0] == "--resize":
+            resize = int(args[1])
         args = args[2:]
     command = args[1:]
 
     master, slave = pty.openpty()
+    if columns:
+        set_columns(slave, columns)
     redirect = {stream: slave}
     stdin = subprocess.PIPE if feed else None
     child = subprocess.Popen(command, stdin=stdin, **redirect)
@@ -52,7 +70,18 @@ def main():
             data = f.read()
         piece = 16384
         sent = 0
-        while until not in seen and sent + piece < len(data):
+        more = 0  # pieces still to send slowly after the resize
+        while sent + piece < len(data):
+            if until in seen:
+                if resize:
+                    set_columns(master, resize)
+                    child.send_signal(signal.SIGWINCH)
+                    resize = None
+                    more = 30
+                elif more == 0:
+                    break
+                else:
+                    more -= 1
             child.stdin.write(data[sent:sent + piece])
             child.stdin.flush()
             sent += piece
