@@ -27,6 +27,9 @@ public:
     std::optional<FileIdentity> identifyStandardOutput() override {
         return inner_.identifyStandardOutput();
     }
+    std::optional<std::vector<std::string>> expandWildcards(const std::string& input) override {
+        return input == "-" ? std::nullopt : inner_.expandWildcards(input);
+    }
     std::unique_ptr<OutputTarget> openOutput(const std::string& target,
                                              const InputFile& input) override {
         return target == "-" ? inner_.openStandardOutput() : inner_.openOutput(target, input);

@@ -3,6 +3,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Conversions.h"
+#include "cli/Inputs.h"
 #include "cli/Messages.h"
 #include "cli/StandardStreams.h"
 #include "platform/Console.h"
@@ -34,6 +35,13 @@ int print(vorel::Console& console, const std::string& text) {
         } catch (const vorel::Error&) {
         }
         return 1;
+    }
+}
+
+void report(vorel::Console& console, const std::string& line) {
+    try {
+        console.write(vorel::Console::Stream::Error, line);
+    } catch (const vorel::Error&) {
     }
 }
 
@@ -75,12 +83,26 @@ int main(int argc, char** argv) {
     console->cleanUpOnInterruption();
     const std::unique_ptr<vorel::FileSystem> native = vorel::makeNativeFileSystem();
     vorel::cli::StandardStreams files(*native);
+    const std::vector<vorel::cli::Input> inputs = vorel::cli::expandInputs(files, line.inputs);
+    // A pattern that matched several files is several INPUTs, as a shell's expansion would be.
+    if (line.output && inputs.size() > 1)
+        return usageError(*console,
+                          "-o goes with a single INPUT, not " + std::to_string(inputs.size()));
+    std::vector<std::string> names;
+    for (const vorel::cli::Input& input : inputs)
+        if (!input.failure)
+            names.push_back(input.name);
     vorel::cli::Conversions conversions(
         *console, files, decoder, !line.quiet && console->isTerminal(vorel::Console::Stream::Error),
-        line.force, line.inputs);
+        line.force, names);
     int status = 0;
-    for (const std::string& input : line.inputs)
-        if (!conversions.convert(input, line.output))
+    for (const vorel::cli::Input& input : inputs) {
+        if (input.failure) {
+            report(*console, vorel::cli::errorLine(*input.failure));
             status = 1;
+        } else if (!conversions.convert(input.name, line.output)) {
+            status = 1;
+        }
+    }
     return status;
 }

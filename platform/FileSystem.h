@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorel {
 
@@ -96,6 +97,13 @@ public:
     // a pipe, a terminal or a device.
     virtual std::optional<FileIdentity> identifyStandardInput() { return std::nullopt; }
     virtual std::optional<FileIdentity> identifyStandardOutput() { return std::nullopt; }
+    // The files that `input` names with wildcards, where the system leaves their expansion to the
+    // program (Windows: "*" and "?" in the last component), sorted; empty when none matches.
+    // nullopt where `input` is no pattern, and always on POSIX, whose shells expand them.
+    virtual std::optional<std::vector<std::string>> expandWildcards(const std::string& input) {
+        (void)input;
+        return std::nullopt;
+    }
 
     // The target for the image of `input`. Fails as creating `target` for writing would, without
     // touching it: a read-only file gives "File access denied", and a target that is the open

@@ -3,6 +3,7 @@
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Interruption.h"
 #include "platform/win32/Win32Path.h"
+#include "platform/win32/Win32Wildcards.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -363,6 +364,10 @@ std::optional<FileIdentity> Win32FileSystem::identifyStandardInput() {
 
 std::optional<FileIdentity> Win32FileSystem::identifyStandardOutput() {
     return identityOfStandard(STD_OUTPUT_HANDLE);
+}
+
+std::optional<std::vector<std::string>> Win32FileSystem::expandWildcards(const std::string& input) {
+    return expandWin32Wildcards(input);
 }
 
 std::unique_ptr<OutputTarget> Win32FileSystem::openStandardOutput() {

@@ -18,6 +18,7 @@ public:
     bool isRegularFile(const std::string& path) override;
     std::optional<FileIdentity> identifyStandardInput() override;
     std::optional<FileIdentity> identifyStandardOutput() override;
+    std::optional<std::vector<std::string>> expandWildcards(const std::string& input) override;
     std::unique_ptr<OutputTarget> openOutput(const std::string& target,
                                              const InputFile& input) override;
     std::unique_ptr<OutputTarget> openStandardOutput() override;

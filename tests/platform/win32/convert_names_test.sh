@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vorel-convert.exe under Wine with what the 8-bit ("A") functions got wrong: names outside the
 # ANSI code page (1252 here), lookalikes beside them, fullwidth backslash and quote, a target past
-# 260 characters, a device as the output, and Ctrl+C in the middle of a run.
+# 260 characters, a device as the output, wildcards the program expands itself, and Ctrl+C in the
+# middle of a run.
 #   convert_names_test.sh CONVERT_EXE WORK     (WINEPREFIX set by the caller)
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -103,6 +104,40 @@ if mknod device c 1 3 2>/dev/null; then
 else
     echo "SKIP: device output: mknod needs root"
 fi
+
+# Wildcards, which a Windows shell passes on as they are: vorel-convert.exe expands "*" and "?" in
+# an INPUT's last component itself, into the files (no folder, nothing hidden) sorted by name
+# without regard to case. Bad dumps show the order: each fails with a line that names it.
+mkdir -p 'wild/with spaces' wild/folder.txt
+for name in 'дамп' '🙂 emoji' b1 bж b12 Zeta a.TXT; do
+    [ "$name" = a.TXT ] || name=$name.txt
+    printf 'zz\r\n' >"wild/$name"
+done
+printf 'zz\r\n' >wild/.hidden.txt # hidden, as Wine shows a name with a leading dot
+printf 'zz\r\n' >wild/other.dat
+(cd wild && exec wine "$convert_exe" '*.txt') >out.log 2>&1
+check "*.txt: exit 1, every dump being bad" test $? -eq 1
+short='Line 1: too short for 16 hex pairs.'
+check "*.txt: each file in order, no folder, nothing hidden" test "$(said)" = "$(
+    for name in a.TXT b1.txt b12.txt bж.txt Zeta.txt дамп.txt '🙂 emoji.txt'; do
+        echo "vorel-convert: $name: $short"
+    done)"
+check "*.txt: no image of a bad dump" test -z "$(ls wild | grep '\.bin$')"
+for name in b1 bж b12 'дамп'; do cp dump.txt "wild/with spaces/$name.txt"; done
+wine "$convert_exe" 'wild\with spaces\b?.txt' >out.log 2>&1
+check "b?.txt in a folder with spaces: exit 0 ($(said))" test $? -eq 0
+check "b?.txt: the two names of one character after b" \
+    test "$(cd 'wild/with spaces' && ls ./*.bin | LC_ALL=C sort | tr '\n' ' ')" = "./b1.bin ./bж.bin "
+check "b?.txt: the images" test "$(image 'wild/with spaces/bж.bin')" = "$expected"
+wine "$convert_exe" -f 'wild\*.none' dump.txt >out.log 2>&1
+check "a pattern that matches nothing: exit 1" test $? -eq 1
+check "a pattern that matches nothing: says so, and the run goes on" \
+    test "$(said)" = 'vorel-convert: wild\*.none: No file matches.'
+check "a pattern that matches nothing: the next INPUT converted" test "$(image dump.bin)" = "$expected"
+wine "$convert_exe" -o x.bin 'wild\with spaces\b?.txt' >out.log 2>&1
+check "-o with a pattern of two files: a wrong command line" test $? -eq 2
+check "-o with a pattern of two files: nothing written" test ! -e x.bin
+rm -rf wild dump.bin
 
 # Ctrl+C while the program waits for more of a slow input: the temporary image goes, the old one
 # stays, the status is not 0. The input is a FIFO that this script writes to; the interruption

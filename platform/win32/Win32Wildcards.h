@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorel {
+
+// The files that `input` names with "*" or "?" in its last component, which Windows' shells pass
+// on as they are and no Windows name can hold: found with FindFirstFileExW, files only (no
+// folder, nothing hidden or system), sorted by name without regard to case
+// (CompareStringOrdinal), each with the folder part as the user wrote it. Empty when nothing
+// matches; nullopt when `input` is no pattern. Throws vorel::Error when the folder cannot be
+// listed for another reason than its absence.
+std::optional<std::vector<std::string>> expandWin32Wildcards(const std::string& input);
+
+} // namespace vorel
