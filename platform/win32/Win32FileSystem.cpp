@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <windows.h>
@@ -288,11 +289,22 @@ std::optional<BY_HANDLE_FILE_INFORMATION> diskFileInformation(const std::string&
 }
 
 std::optional<FileIdentity> identityOfStandard(DWORD which) {
-    const std::optional<BY_HANDLE_FILE_INFORMATION> information =
-        diskFileInformation(::GetStdHandle(which));
-    if (!information || (information->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    const HANDLE handle = ::GetStdHandle(which);
+    if (const std::optional<BY_HANDLE_FILE_INFORMATION> information = diskFileInformation(handle))
+        return information->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY
+                   ? std::nullopt
+                   : std::optional<FileIdentity>(identityOf(*information));
+    // Wine answers GetFileInformationByHandle for a file that the program was started with as a
+    // standard stream with ERROR_INVALID_HANDLE, but gives its identity as FileIdInfo: the same
+    // volume serial (in its low 32 bits) and file index (in the low 64 bits of the id).
+    FILE_ID_INFO id;
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr ||
+        ::GetFileType(handle) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id))
         return std::nullopt;
-    return identityOf(*information);
+    std::uint64_t index = 0;
+    std::memcpy(&index, id.FileId.Identifier, sizeof index);
+    return FileIdentity{id.VolumeSerialNumber & 0xffffffffu, index};
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# vorel-convert.exe end to end under Wine: a conversion, a target another program holds open, and
-# a disk that fills up in mid-image (a small tmpfs in a mount namespace of the test's own).
+# vorel-convert.exe end to end under Wine: a conversion, an image that is there already, the
+# standard output appended to its dump, a target another program holds open, and a disk that fills
+# up in mid-image (a small tmpfs in a mount namespace of the test's own).
 #   convert_cli_test.sh CONVERT_EXE HOLD_FILE_EXE WORK     (WINEPREFIX set by the caller)
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../../support/check.sh"
@@ -24,6 +25,26 @@ wine "$convert_exe" board.txt >out.log 2>&1
 check "conversion exits 0" test $? -eq 0
 check "conversion prints nothing" test ! -s out.log
 check "image beside the dump" test "$(xxd -p board.bin | tr -d '\n')" = "$expected"
+
+# The same dump a second time: the image there is kept without -f, and replaced with it.
+printf 'old image' >board.bin
+wine "$convert_exe" board.txt >out.log 2>&1
+check "an image that is there: exit 1" test $? -eq 1
+check "an image that is there: says so" \
+    test "$(said)" = 'vorel-convert: board.txt: board.bin exists; not replaced (-f replaces it).'
+check "an image that is there: kept" test "$(cat board.bin)" = "old image"
+wine "$convert_exe" -f board.txt >out.log 2>&1
+check "-f replaces it ($(said))" test "$(xxd -p board.bin | tr -d '\n')" = "$expected"
+
+# The standard output is compared with the dump: appended to it, it is refused before anything
+# is written.
+cp board.txt self.txt
+wine "$convert_exe" - <self.txt >>self.txt 2>out.log
+check "stdout appended to its own dump: exit 1" test $? -eq 1
+check "stdout appended to its own dump: says so" \
+    test "$(said)" = 'vorel-convert: (standard output): I/O error 32.'
+check "stdout appended to its own dump: nothing appended" cmp -s self.txt board.txt
+rm self.txt
 
 # A target that another program holds open for writing: refused before anything is written.
 printf 'old image' >held.bin
