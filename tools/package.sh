@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Builds the packages people install, into build/packages/:
-#   vorel-converter_VERSION_amd64.deb        for Debian and Ubuntu, made by CPack from the install
-#                                             rules (build/package, installed under /usr)
+#   vorel-convert_VERSION_amd64.deb          for Debian and Ubuntu: the command-line companion,
+#   vorel-converter_VERSION_amd64.deb        and the desktop program; built from the source
+#                                             package in debian/ by tools/build-deb.sh, whose
+#                                             folder build/deb keeps the source package, the
+#                                             -dbgsym packages and the build log
 #   vorel-converter-VERSION-windows-x64.zip  the two Windows programs (build/windows) and a text
 #                                             that says what each one is
-#   tools/package.sh           builds both
-#   tools/package.sh --check   builds both, then checks them (tests/packages/): lintian, the .deb
-#                              installed, run and removed in a throwaway Debian 12 root, the
-#                              .exe files from the zip under Wine
+#   tools/package.sh           builds them
+#   tools/package.sh --check   builds them, then checks them (tests/packages/): lintian, a second
+#                              build that must give the same .debs, the .debs installed, run and
+#                              removed in a throwaway Debian 12 root, the .exe files from the zip
+#                              under Wine
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -23,17 +27,9 @@ out=build/packages
 rm -rf "$out"
 mkdir -p "$out"
 
-# The .deb. Its programs get Debian's hardening flags, as a program built by Debian would;
-# dpkg-buildflags gives the preprocessor's apart, which CMake would not read from the environment.
-flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
-cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DVOREL_BUILD_GUI=ON -DVOREL_BUILD_TESTS=OFF \
-  -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)"
-cmake --build build/package -j "$(nproc)"
-rm -rf build/package/cpack
-cpack --config build/package/CPackConfig.cmake -B "$PWD/build/package/cpack"
-cp build/package/cpack/*.deb "$out/"
+# The .debs, without running the tests on the way: the native stage has run them.
+DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" DEB_BUILD_PROFILES=nocheck tools/build-deb.sh build/deb
+cp build/deb/vorel-convert_*.deb build/deb/vorel-converter_*.deb "$out/"
 
 # The zip: one folder holding both programs, the text about them and the licence, the texts with
 # Windows line ends.
@@ -54,6 +50,7 @@ echo "Packages:"
 ls -l "$out"
 
 if $check; then
-  tests/packages/deb_test.sh "$out"/*.deb build/package
+  tests/packages/deb_test.sh build/deb
+  tests/packages/deb_reproducible.sh build/deb
   tests/packages/zip_test.sh "$zip"
 fi

@@ -6,8 +6,10 @@
 set -eu
 
 run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev librsvg2-bin xxd)
-# CPack's Debian generator finds the binaries whose libraries make the dependencies with `file`.
-package_packages=("${run_packages[@]}" g++-mingw-w64-x86-64 googletest imagemagick dpkg-dev file
+# The Debian packages: their build (debian/control's Build-Depends; the packages stage leaves the
+# tests out) and the checks of it: blhc, and hardening-check from devscripts.
+package_packages=("${run_packages[@]}" g++-mingw-w64-x86-64 googletest imagemagick dpkg-dev
+  debhelper devscripts libacl1-dev blhc
   zip unzip lintian appstream mmdebstrap wine wine64 xvfb xdotool)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev hyperfine time
   xauth x11-utils x11-apps desktop-file-utils
