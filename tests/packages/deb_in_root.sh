@@ -164,25 +164,40 @@ cli_runs "both"
 gui_offscreen_runs "both"
 apt_remove "both" vorel-convert vorel-converter
 
-# Over the single package of earlier versions: dpkg lets vorel-convert take over its files
-# (Replaces) and marks the old package broken until it is upgraded too (Breaks); --auto-deconfigure
-# is what apt gives dpkg for that.
+# Over the single package of earlier versions, as apt upgrades it: its vorel-convert goes to the
+# package of that name.
 upgrade="over the single package"
 in_root dpkg -i /tmp/check/old.deb >"$checks/old.log" 2>&1 || cat "$checks/old.log" >&2
-in_root dpkg --auto-deconfigure -i /tmp/check/vorel-convert.deb >"$checks/upgrade.log" 2>&1
-status=$?
-[ "$status" -eq 0 ] || cat "$checks/upgrade.log" >&2
-check "$upgrade: vorel-convert takes its files over" test "$status" -eq 0
+apt_install "$upgrade" vorel-convert vorel-converter
 check "$upgrade: /usr/bin/vorel-convert is vorel-convert's" \
     test "$(in_root dpkg-query -S /usr/bin/vorel-convert)" = "vorel-convert: /usr/bin/vorel-convert"
-check "$upgrade: the old package waits for its upgrade" \
-    test "$(in_root dpkg-query -W -f='${db:Status-Abbrev}' vorel-converter)" != "ii "
-apt_install "$upgrade" vorel-converter
 check "$upgrade: the old package is upgraded" \
     test "$(in_root dpkg-query -W -f='${db:Status-Abbrev} ${Version}' vorel-converter)" = \
     "ii  $(dpkg-deb --field "$work/vorel-converter.deb" Version)"
 cli_runs "$upgrade"
 apt_remove "$upgrade" vorel-convert vorel-converter
+
+# The same by dpkg in the order in which apt might take it, vorel-convert first: it takes the old
+# package's files over (Replaces) and leaves the old package unconfigured until that is upgraded
+# too (Breaks; --auto-deconfigure is what apt gives dpkg for it).
+takeover="vorel-convert over the single package"
+in_root dpkg -i /tmp/check/old.deb >"$checks/old.log" 2>&1 || cat "$checks/old.log" >&2
+in_root dpkg --auto-deconfigure --unpack /tmp/check/vorel-convert.deb >"$checks/takeover.log" 2>&1
+status=$?
+[ "$status" -eq 0 ] || cat "$checks/takeover.log" >&2
+check "$takeover: dpkg lets it take the files over" test "$status" -eq 0
+check "$takeover: /usr/bin/vorel-convert is vorel-convert's" \
+    test "$(in_root dpkg-query -S /usr/bin/vorel-convert)" = "vorel-convert: /usr/bin/vorel-convert"
+check "$takeover: the old package waits for its upgrade" \
+    test "$(in_root dpkg-query -W -f='${db:Status-Abbrev}' vorel-converter)" != "ii "
+in_root apt-get install -f -y -q --no-install-recommends /tmp/check/vorel-converter.deb \
+    >"$checks/install.log" 2>&1
+status=$?
+[ "$status" -eq 0 ] || cat "$checks/install.log" >&2
+check "$takeover: apt-get completes the upgrade" test "$status" -eq 0
+check "$takeover: both packages are installed" \
+    test "$(installed_packages | grep '^vorel-convert' | tr '\n' ' ')" = "vorel-convert vorel-converter "
+apt_remove "$takeover" vorel-convert vorel-converter
 
 echo "packages (Debian 12 root): $passes passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -36,10 +36,13 @@ build=$tree/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)
 # lintian on the source package and every binary one it made. Tags that cannot be mended outside
 # Debian are overridden, each with its reason (debian/source/lintian-overrides,
 # debian/*.lintian-overrides); the output shows them as "O:".
+# (--fail-on would count the overridden ones too, so its output is read instead.)
 echo "lintian --pedantic $(basename "$changes"):"
-lintian --pedantic --display-info --display-experimental --show-overrides \
-    --fail-on error,warning "$changes" 2>&1 | grep -v 'running with root privileges'
-check "lintian finds no warning or error" test "${PIPESTATUS[0]}" -eq 0
+lintian --pedantic --display-info --display-experimental --show-overrides "$changes" \
+    >"$work/lintian.log" 2>&1
+check "lintian runs" test $? -eq 0
+grep -v 'running with root privileges' "$work/lintian.log"
+check "lintian finds no warning or error" test -z "$(grep -E '^(E|W): ' "$work/lintian.log")"
 
 # The compiler and linker lines of the build log carry every flag dpkg-buildflags gives (CMake
 # adds none that would undo them), and the programs show them.
@@ -49,9 +52,9 @@ for package in "${packages[@]}"; do
 done
 for program in vorel-convert vorel-converter; do
     binary=$work/unpacked/usr/bin/$program
-    # Stack clash protection and control-flow protection are no dpkg-buildflags features in
-    # Debian 12, so they are not asked of the program either.
-    check "$program is hardened" hardening-check --quiet --nostackclash --nocfprotection "$binary"
+    # Control-flow protection is no dpkg-buildflags feature in Debian 12, so it is not asked of
+    # the program either.
+    check "$program is hardened" hardening-check --quiet --nocfprotection "$binary"
     check "$program has no .comment section" \
         test -z "$(readelf -S -W "$binary" | grep -F ' .comment ')"
 done
@@ -105,10 +108,12 @@ staged_files() { # component, or nothing for all of them
     (cd "$work/staged" && find . ! -type d) | sed 's|^\.||' |
         sed 's|^\(/usr/share/man/.*[^z]\)$|\1.gz|' | sort
 }
-# Each package is its component; what Debian's own steps add is in its documentation folder.
+# Each package is its component, and what Debian's own steps add: its documentation folder and
+# its lintian overrides.
 for package in "${packages[@]}"; do
     staged_files "$package" >"$work/$package.staged"
-    grep -v '/$' "$work/$package.list" | grep -v "^/usr/share/doc/$package/" >"$work/$package.files"
+    grep -v '/$' "$work/$package.list" | grep -v "^/usr/share/doc/$package/" |
+        grep -vx "/usr/share/lintian/overrides/$package" >"$work/$package.files"
     check "$package holds its component of cmake --install" \
         diff "$work/$package.staged" "$work/$package.files"
     for document in copyright changelog.gz changelog.Debian.gz examples/board.txt; do
