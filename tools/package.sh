@@ -7,11 +7,13 @@
 #                                             -dbgsym packages and the build log
 #   vorel-converter-VERSION-windows-x64.zip  the two Windows programs (build/windows) and a text
 #                                             that says what each one is
-#   tools/package.sh           builds them
-#   tools/package.sh --check   builds them, then checks them (tests/packages/): lintian, a second
-#                              build that must give the same .debs, the .debs installed, run and
-#                              removed in a throwaway Debian 12 root, the .exe files from the zip
-#                              under Wine
+#   vorel-converter-VERSION-windows-x64.msi  the same files as a Windows installer (tools/msi.sh)
+#   tools/package.sh           builds them all
+#   tools/package.sh --check   builds them all, then checks them (tests/packages/): lintian, a
+#                              second build that must give the same .debs, the .debs installed,
+#                              run and removed in a throwaway Debian 12 root, the .exe files from
+#                              the zip under Wine, the MSI installed, upgraded and removed under
+#                              Wine
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -46,6 +48,20 @@ cp build/windows/README.txt "$stage/$folder/README.txt"
 cp LICENSE "$stage/$folder/LICENSE.txt"
 (cd "$stage" && zip -q -X "$zip" "$folder"/*.exe && zip -q -X -l "$zip" "$folder"/*.txt)
 
+# The MSI: the zip's files and the icon for the Start menu and "Installed apps". Windows
+# Installer compares three numbers of the version.
+msi=$PWD/$out/$folder-windows-x64.msi
+msi_stage=build/package/msi
+rm -rf "$msi_stage"
+mkdir -p "$msi_stage"
+cp "$stage/$folder"/*.exe build/windows/resources/vorel.ico "$msi_stage/"
+for text in README.txt LICENSE.txt; do
+  sed 's/\r*$/\r/' "$stage/$folder/$text" >"$msi_stage/$text"
+done
+msi_version=$(sed -n 's/^project(VorelConverter VERSION \([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' \
+  CMakeLists.txt)
+tools/msi.sh "$msi_stage" "$msi_version" "$msi"
+
 echo "Packages:"
 ls -l "$out"
 
@@ -53,4 +69,5 @@ if $check; then
   tests/packages/deb_test.sh build/deb
   tests/packages/deb_reproducible.sh build/deb
   tests/packages/zip_test.sh "$zip"
+  tests/packages/msi_test.sh "$msi" "$msi_stage"
 fi

@@ -8,7 +8,7 @@ set -eu
 run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev librsvg2-bin xxd)
 # debhelper finds the binaries to strip and to take dependencies from with `file`.
 package_packages=("${run_packages[@]}" g++-mingw-w64-x86-64 googletest imagemagick dpkg-dev file
-  zip unzip lintian appstream mmdebstrap wine wine64 xvfb xdotool)
+  zip unzip lintian appstream mmdebstrap wine wine64 xvfb xdotool wixl msitools)
 # The Debian packages' build (debian/control's Build-Depends, but for what only its tests need:
 # the packages stage leaves them out) and its checks: blhc, and hardening-check from devscripts.
 package_packages+=(debhelper devscripts libacl1-dev blhc)
