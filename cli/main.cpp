@@ -3,6 +3,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Conversions.h"
+#include "cli/DoubleClick.h"
 #include "cli/Inputs.h"
 #include "cli/Messages.h"
 #include "cli/StandardStreams.h"
@@ -60,7 +61,10 @@ int main(int argc, char** argv) {
     const std::unique_ptr<vorel::Console> console = vorel::makeNativeConsole();
     CommandLine line;
     try {
-        line = vorel::cli::parseCommandLine(console->arguments(argc, argv));
+        const std::vector<std::string> arguments = console->arguments(argc, argv);
+        if (const std::optional<int> status = vorel::cli::greetDoubleClick(*console, arguments))
+            return *status;
+        line = vorel::cli::parseCommandLine(arguments);
     } catch (const vorel::cli::UsageError& error) {
         return usageError(*console, error.message);
     } catch (const vorel::Error& error) {

@@ -32,6 +32,14 @@ public:
         return 0;
     }
 
+    // Whether the program has a console of its own, which no other program shares, and reads its
+    // standard input from it: what Windows gives a console program started from Explorer, a
+    // console that closes the moment the program ends. Never so on POSIX, where a terminal belongs
+    // to the shell that runs the program.
+    virtual bool ownsItsConsole() = 0;
+    // Waits until a key is pressed on that console.
+    virtual void waitForKey() = 0;
+
     // From here on, an interruption (Ctrl+C, a request to terminate, a hang-up) removes the
     // temporary file of the image being written and ends the program as the interruption would
     // have. Where the system ends the program inside the interruption (POSIX signals), that is all;

@@ -65,6 +65,9 @@ public:
         return columns_[index];
     }
 
+    bool ownsItsConsole() override { return false; }
+    void waitForKey() override {}
+
     void cleanUpOnInterruption() override { InterruptionCleanup::install(); }
     // The signal handler ends the program itself; nothing is left for the frame to stop.
     bool interruptionRequested() override { return false; }

@@ -99,6 +99,30 @@ public:
         return static_cast<std::size_t>(information.dwSize.X);
     }
 
+    // A console that Windows made for this process alone lists this process only; the console of
+    // cmd, PowerShell or any other parent lists that one too. GetConsoleProcessList gives the
+    // number of processes even when the list does not fit, and 0 without a console.
+    bool ownsItsConsole() override {
+        DWORD processes[2] = {};
+        return ::GetConsoleProcessList(processes, 2) == 1 &&
+               isConsole(::GetStdHandle(STD_INPUT_HANDLE));
+    }
+
+    // A key pressed, not one released (the one that started the program may still be going up),
+    // and not Shift, Ctrl or Alt alone.
+    void waitForKey() override {
+        const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+        INPUT_RECORD record = {};
+        DWORD read = 0;
+        while (::ReadConsoleInputW(input, &record, 1, &read) && read == 1) {
+            if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown)
+                continue;
+            const WORD key = record.Event.KeyEvent.wVirtualKeyCode;
+            if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU)
+                return;
+        }
+    }
+
     // The console control handler removes the temporary file itself and lets the process end, so
     // the frame is never asked to stop.
     void cleanUpOnInterruption() override { installInterruptionCleanup(); }
