@@ -24,6 +24,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# msiinfo writes the streams of a table it exports into the current folder.
+cd "$work"
 
 # The UpgradeCode every version carries: another one would make the next version install beside
 # this one instead of replacing it.

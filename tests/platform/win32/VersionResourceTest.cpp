@@ -16,6 +16,8 @@ namespace {
 struct Program {
     const wchar_t* path;
     std::wstring fileName;
+    // Tells the two programs apart in Explorer and Task Manager.
+    std::wstring description;
 };
 
 // Names the program in the test's output.
@@ -24,9 +26,51 @@ void PrintTo(const Program& program, std::ostream* out) {
 }
 
 const Program kPrograms[] = {
-    {L"" VOREL_CONVERTER_EXE, L"vorel-converter.exe"},
-    {L"" VOREL_CONVERT_EXE, L"vorel-convert.exe"},
+    {L"" VOREL_CONVERTER_EXE, L"vorel-converter.exe", L"Vorel converter"},
+    {L"" VOREL_CONVERT_EXE, L"vorel-convert.exe", L"Vorel converter command line"},
 };
+
+// One resource of a module: "TYPE/NAME" (a number as "#N") and its language.
+struct Resource {
+    std::string name;
+    WORD language;
+};
+
+std::string resourceName(LPCWSTR name) {
+    if (IS_INTRESOURCE(name))
+        return "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name));
+    std::string ascii;
+    for (const wchar_t* c = name; *c; ++c)
+        ascii += static_cast<char>(*c);
+    return ascii;
+}
+
+struct Enumeration {
+    std::vector<Resource> resources;
+    std::string type;
+};
+
+BOOL CALLBACK eachLanguage(HMODULE, LPCWSTR, LPCWSTR name, WORD language, LONG_PTR context) {
+    auto* enumeration = reinterpret_cast<Enumeration*>(context);
+    enumeration->resources.push_back({enumeration->type + "/" + resourceName(name), language});
+    return TRUE;
+}
+
+BOOL CALLBACK eachName(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR context) {
+    return ::EnumResourceLanguagesW(module, type, name, eachLanguage, context);
+}
+
+BOOL CALLBACK eachType(HMODULE module, LPWSTR type, LONG_PTR context) {
+    auto* enumeration = reinterpret_cast<Enumeration*>(context);
+    enumeration->type = resourceName(type).substr(IS_INTRESOURCE(type) ? 1 : 0);
+    return ::EnumResourceNamesW(module, type, eachName, context);
+}
+
+std::vector<Resource> resourcesOf(HMODULE module) {
+    Enumeration enumeration;
+    ::EnumResourceTypesW(module, eachType, reinterpret_cast<LONG_PTR>(&enumeration));
+    return enumeration.resources;
+}
 
 class ProgramResources : public ::testing::TestWithParam<Program> {
 protected:
@@ -94,12 +138,30 @@ TEST_P(ProgramResources, OneTranslationRussianInCodePage1251) {
 }
 
 TEST_P(ProgramResources, TextsOfTheRussianTable) {
-    EXPECT_EQ(text(L"FileDescription"), L"Vorel converter");
+    EXPECT_EQ(text(L"FileDescription"), GetParam().description);
     EXPECT_EQ(text(L"ProductVersion"), L"2.01");
     EXPECT_EQ(text(L"FileVersion"), L"2.1.0.0");
     EXPECT_EQ(text(L"OriginalFilename"), GetParam().fileName);
-    for (const wchar_t* name : {L"CompanyName", L"InternalName", L"ProductName", L"LegalCopyright"})
+    // As LICENSE, and as the installer names the publisher.
+    EXPECT_EQ(text(L"LegalCopyright"), L"Copyright (c) 2026 Vorel converter developers");
+    EXPECT_EQ(text(L"CompanyName"), L"Vorel converter developers");
+    for (const wchar_t* name : {L"InternalName", L"ProductName"})
         EXPECT_NE(text(name), L"(none)") << name;
+}
+
+// Every resource in the language of the version record's one translation, Russian, or in none:
+// guards against the resource compiler's default, English (0x0409), which the record does not name.
+TEST_P(ProgramResources, EveryResourceIsRussianOrNeutral) {
+    const std::vector<Resource> resources = resourcesOf(program);
+    ASSERT_FALSE(resources.empty());
+    for (const Resource& resource : resources) {
+        const WORD language = resource.language;
+        EXPECT_TRUE(language == 0x0419 || PRIMARYLANGID(language) == LANG_NEUTRAL)
+            << resource.name << ": language 0x" << std::hex << language;
+        if (resource.name == "16/#1") {
+            EXPECT_EQ(language, 0x0419) << "the version record, as its translation";
+        }
+    }
 }
 
 // The program's icon: a picture for each size Windows shows it at, the 32 x 32 one in 16
