@@ -40,7 +40,7 @@ wixl -a x64 -D Version="$version" -D ProductCode="$(product_code "$version")" \
 # away again on removal ("=-*": set at install, removed at uninstall, the system's variable).
 # wixl has no Environment element: the table and the two standard actions, at their usual places
 # in the sequence, are added to the built package.
-tables=$(mktemp -d)
+tables=$(mktemp -d "$output.XXXXXX")
 trap 'rm -rf "$tables"' EXIT
 printf '%s\t%s\t%s\t%s\r\n' \
   Environment Name Value Component_ \
