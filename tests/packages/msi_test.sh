@@ -77,6 +77,18 @@ mkdir -p "$WINEPREFIX"
 wineserver --persistent
 wineboot --init >>"$work/wine.log" 2>&1
 
+# A GUID as Windows Installer writes it in its own keys: the first three groups reversed, the
+# two digits of each byte after them swapped.
+packed() {
+    local hex=${1//[-\{\}]/} reversed= group i
+    for group in 0:8 8:4 12:4; do
+        for ((i = ${group%:*} + ${group#*:} - 1; i >= ${group%:*}; i--)); do
+            reversed+=${hex:i:1}
+        done
+    done
+    printf '%s%s\n' "$reversed" "$(sed 's/\(.\)\(.\)/\2\1/g' <<<"${hex:16}")"
+}
+codes=()
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 unix_path() {
     local path=${1#[Cc]:\\}
@@ -209,18 +221,23 @@ check "no entry left" test -z "$(entries)"
 find "$WINEPREFIX/drive_c" | sort >"$work/files-after"
 check "every file and folder the install added is gone" \
     diff "$work/files-before" "$work/files-after"
-export_key HKLM "$work/machine.reg"
-export_key HKCU "$work/user-hive.reg"
-for hive in machine user-hive; do
-    check "no key or value of the program left in $hive" \
-        test -z "$(iconv -f UTF-16 -t UTF-8 "$work/$hive.reg" |
-            grep -iF -e vorel -e "${product_code:1:36}" -e "${higher_code:1:36}")"
-done
 export_key "$txt_key" "$work/txt-after.reg"
 export_key "$choice_key" "$work/choice-after.reg"
 check "the machine's .txt association is as it was" cmp "$work/txt-before.reg" "$work/txt-after.reg"
 check "the user's .txt choice is as it was" cmp "$work/choice-before.reg" "$work/choice-after.reg"
 check "PATH is as it was" test "$(path_entries)" = "$(cat "$work/path-before")"
+# The whole registry, as the Wine server writes it to the prefix's files when it ends: nothing
+# names the program, or either product in the plain or the packed form Windows Installer's own
+# keys use.
+wineserver --kill
+wineserver --wait
+for code in "$product_code" "$higher_code"; do
+    codes+=(-e "${code:1:36}" -e "$(packed "$code")")
+done
+for hive in system.reg user.reg userdef.reg; do
+    check "no key or value of the program left in $hive" \
+        test -z "$(grep -iF -e vorel "${codes[@]}" "$WINEPREFIX/$hive")"
+done
 check "the dump beside the install folder stays" cmp "$program_files/board.txt" "$work/user/dump.txt"
 check "the image beside the install folder stays" \
     cmp "$program_files/board.bin" "$work/user/expected.bin"
