@@ -48,6 +48,6 @@ printf '%s\t%s\t%s\t%s\r\n' \
   Environment Environment '' '' \
   SystemPath '=-*PATH' '[~];[INSTALLDIR]' CommandLineProgram |
   sed 's/\t*\r$/\r/' >"$tables/Environment.idt"
+sequence="INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES"
 msibuild "$output" -i "$tables/Environment.idt" \
-  -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('RemoveEnvironmentStrings', 3300)" \
-  -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('WriteEnvironmentStrings', 5200)"
+  -q "$sequence ('RemoveEnvironmentStrings', 3300)" -q "$sequence ('WriteEnvironmentStrings', 5200)"

@@ -36,7 +36,9 @@ version_text=$(sed -n 's/^set(VOREL_PRODUCT_VERSION_TEXT "\(.*\)")$/\1/p' "$proj
 higher=${version%.*}.$((${version##*.} + 1))
 
 # --- The package's tables, and the same version built again, and a higher one.
-property() { msiinfo export "$1" Property | tr -d '\r' | awk -F '\t' -v name="$2" '$1 == name { print $2 }'; }
+property() { # package, name
+    msiinfo export "$1" Property | tr -d '\r' | awk -F '\t' -v name="$2" '$1 == name { print $2 }'
+}
 check "ProductName" test "$(property "$msi" ProductName)" = "Vorel converter"
 check "Manufacturer" test "$(property "$msi" Manufacturer)" = "Vorel converter developers"
 check "ProductVersion is the project's" test "$(property "$msi" ProductVersion)" = "$version"
@@ -238,7 +240,8 @@ for hive in system.reg user.reg userdef.reg; do
     check "no key or value of the program left in $hive" \
         test -z "$(grep -iF -e vorel "${codes[@]}" "$WINEPREFIX/$hive")"
 done
-check "the dump beside the install folder stays" cmp "$program_files/board.txt" "$work/user/dump.txt"
+check "the dump beside the install folder stays" \
+    cmp "$program_files/board.txt" "$work/user/dump.txt"
 check "the image beside the install folder stays" \
     cmp "$program_files/board.bin" "$work/user/expected.bin"
 
