@@ -1,7 +1,10 @@
-// The conversion in memory, without the file system: bytes of dump text per second.
+// The conversion in memory, without the file system: bytes of dump text per second; and the
+// dump written of an image, bytes of image per second.
 
 #include "bench/DumpText.h"
+#include "bench/ImageBytes.h"
 #include "conversion/DumpConverter.h"
+#include "conversion/DumpWriter.h"
 #include "platform/BufferedWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -100,9 +103,37 @@ void convert(benchmark::State& state, const std::string& text, vorel::DecoderPat
                            benchmark::Counter::kIsRate, benchmark::Counter::kIs1024);
 }
 
+const std::string& image() {
+    static const std::string bytes = [] {
+        std::string b;
+        // As much image as the data text gives.
+        vorel::bench::appendImage(b, kTextSize / 4);
+        return b;
+    }();
+    return bytes;
+}
+
+// Writing the dump of an image: bytes of image per second, and of dump text in "text".
+void writeDump(benchmark::State& state, vorel::DecoderPath path) {
+    std::size_t text = 0;
+    for (auto _ : state) {
+        TextInput input(image());
+        NullOutput output;
+        vorel::BufferedWriter writer(output);
+        vorel::writeDump(input, writer, vorel::LineEnding::Lf, path);
+        text = output.written;
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image().size()));
+    state.counters["text"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * text),
+                           benchmark::Counter::kIsRate, benchmark::Counter::kIs1024);
+}
+
 } // namespace
 
-// Each kind of text with each decoder this processor runs: "dataLines/avx2", ...
+// Each kind of text with each decoder this processor runs: "dataLines/avx2", ...; and the dump of
+// an image with each encoder: "writingDump/avx2", ...
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const std::pair<const char*, const std::string& (*)()> texts[] = {
@@ -118,6 +149,13 @@ int main(int argc, char** argv) {
                     (std::string(name) + "/" + vorel::decoderPathName(path)).c_str(),
                     [text = text, path](benchmark::State& state) { convert(state, text(), path); })
                     ->Unit(benchmark::kMillisecond);
+    for (vorel::DecoderPath path : {vorel::DecoderPath::Simple, vorel::DecoderPath::Portable,
+                                    vorel::DecoderPath::Sse41, vorel::DecoderPath::Avx2})
+        if (vorel::isDecoderPathAvailable(path))
+            benchmark::RegisterBenchmark(
+                (std::string("writingDump/") + vorel::decoderPathName(path)).c_str(),
+                [path](benchmark::State& state) { writeDump(state, path); })
+                ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -2,8 +2,11 @@
 //   vorel-make-dump data MIB FILE   data lines with CR LF from random bytes, one in 1000 "STE",
 //                                   until the text holds MIB mebibytes
 //   vorel-make-dump ste MIB FILE    only "STE" lines, as many as an image of MIB mebibytes takes
+//   vorel-make-dump image MIB FILE  no dump: an image of MIB mebibytes of random bytes and runs of
+//                                   zeros, for writing dumps of
 
 #include "bench/DumpText.h"
+#include "bench/ImageBytes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,7 +23,7 @@ bool put(std::FILE* file, const std::string& text) {
 }
 
 int usage() {
-    std::fputs("usage: vorel-make-dump data|ste MIB FILE\n", stderr);
+    std::fputs("usage: vorel-make-dump data|ste|image MIB FILE\n", stderr);
     return 2;
 }
 
@@ -30,7 +33,8 @@ int main(int argc, char** argv) {
     if (argc != 4)
         return usage();
     const bool zeroBlocks = std::strcmp(argv[1], "ste") == 0;
-    if (!zeroBlocks && std::strcmp(argv[1], "data") != 0)
+    const bool image = std::strcmp(argv[1], "image") == 0;
+    if (!zeroBlocks && !image && std::strcmp(argv[1], "data") != 0)
         return usage();
     const std::size_t size = std::strtoull(argv[2], nullptr, 10) * kMiB;
     std::FILE* file = std::fopen(argv[3], "wb");
@@ -43,6 +47,9 @@ int main(int argc, char** argv) {
     std::string text;
     if (zeroBlocks) {
         vorel::bench::DumpText::appendZeroBlocks(text, size / 256);
+        ok = put(file, text);
+    } else if (image) {
+        vorel::bench::appendImage(text, size);
         ok = put(file, text);
     } else {
         vorel::bench::DumpText dump;

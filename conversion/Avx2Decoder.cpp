@@ -143,7 +143,7 @@ VOREL_AVX2 DecodedRun decodeAvx2(const char* text, std::size_t size, unsigned ch
 } // namespace
 
 BlockDecoder avx2Decoder() {
-    return __builtin_cpu_supports("avx2") ? decodeAvx2 : nullptr;
+    return simd::hasAvx2() ? decodeAvx2 : nullptr;
 }
 
 #else

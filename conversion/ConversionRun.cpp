@@ -8,7 +8,7 @@
 namespace vorel {
 
 RunOutcome runConversion(Dialogs& dialogs, FileSystem& files, DecoderPath decoder,
-                         Progress* progress) {
+                         Progress* progress, DumpCounts* counts) {
     const std::optional<std::string> inputPath = dialogs.askInputPath();
     if (!inputPath)
         return RunOutcome::Cancelled;
@@ -21,9 +21,10 @@ RunOutcome runConversion(Dialogs& dialogs, FileSystem& files, DecoderPath decode
 
     // An existing output is replaced without a question, unless writing it would fail anyway.
     const std::unique_ptr<OutputTarget> target = files.openOutput(*outputPath, *input);
+    DumpCounts read;
     try {
         BufferedWriter writer(target->file());
-        convertDump(*input, writer, decoder, progress);
+        read = convertDump(*input, writer, decoder, progress);
     } catch (const ConversionCancelled&) {
         return RunOutcome::Cancelled;
     } catch (const Error& error) {
@@ -34,6 +35,8 @@ RunOutcome runConversion(Dialogs& dialogs, FileSystem& files, DecoderPath decode
     input->close();
     target->file().close();
     target->commit();
+    if (counts)
+        *counts = read;
     return RunOutcome::Converted;
 }
 

@@ -2,6 +2,7 @@
 
 #include "conversion/DecoderPath.h"
 #include "conversion/Dialogs.h"
+#include "conversion/DumpCounts.h"
 #include "conversion/Progress.h"
 #include "platform/FileSystem.h"
 
@@ -14,8 +15,9 @@ enum class RunOutcome { Converted, Cancelled };
 // exactly as it was: a regular file is replaced only once every byte is written and both files
 // are closed (see OutputTarget). A stop asked through `progress` is a cancel, with the same
 // guarantee. `decoder` chooses how the lines are decoded (see DecoderPath.h); all give the same
-// result.
+// result. `counts`, where given, receives the dump's lines and the image's size.
 RunOutcome runConversion(Dialogs& dialogs, FileSystem& files,
-                         DecoderPath decoder = DecoderPath::Best, Progress* progress = nullptr);
+                         DecoderPath decoder = DecoderPath::Best, Progress* progress = nullptr,
+                         DumpCounts* counts = nullptr);
 
 } // namespace vorel

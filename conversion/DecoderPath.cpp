@@ -1,6 +1,7 @@
 #include "conversion/DecoderPath.h"
 
 #include "conversion/BlockDecoder.h"
+#include "conversion/BlockEncoder.h"
 
 #include <cstring>
 
@@ -66,6 +67,26 @@ BlockDecoder blockDecoderFor(DecoderPath path) {
         return sse41Decoder();
     case DecoderPath::Avx2:
         return avx2Decoder();
+    }
+    return nullptr;
+}
+
+BlockEncoder blockEncoderFor(DecoderPath path) {
+    switch (path) {
+    case DecoderPath::Best:
+        if (const BlockEncoder avx2 = avx2Encoder())
+            return avx2;
+        if (const BlockEncoder sse41 = sse41Encoder())
+            return sse41;
+        return encodePortable;
+    case DecoderPath::Simple:
+        return encodeSimple;
+    case DecoderPath::Portable:
+        return encodePortable;
+    case DecoderPath::Sse41:
+        return sse41Encoder();
+    case DecoderPath::Avx2:
+        return avx2Encoder();
     }
     return nullptr;
 }

@@ -2,12 +2,13 @@
 
 namespace vorel {
 
-// How convertDump decodes the common lines. Every path gives the same image and the same error;
-// they differ only in speed. Best is what a caller wants; the others exist to compare the paths
-// with each other (tests, benchmarks).
+// How convertDump decodes the common lines, and how writeDump encodes the image's lines. Every path
+// gives the same image and the same error, or the same dump text; they differ only in speed. Best
+// is what a caller wants; the others exist to compare the paths with each other (tests,
+// benchmarks).
 enum class DecoderPath {
     Best,     // the fastest path this processor runs
-    Simple,   // line by line through LineReader and decodeLine: the reference
+    Simple,   // line by line through LineReader and decodeLine; a byte at a time: the reference
     Portable, // whole runs of lines in plain C++, for any processor
     Sse41,    // x86-64 with SSE4.1
     Avx2,     // x86-64 with AVX2

@@ -27,14 +27,44 @@ namespace {
     throw Error::format(std::move(message));
 }
 
-} // namespace
-
-void convertDump(InputFile& input, BufferedWriter& output, DecoderPath path, Progress* progress) {
-    convertDump(input, output, path, progress, planReading(input));
+// The lines of a block decoder's run: data lines give 16 bytes, zero-block lines 256.
+void countRun(DumpCounts& counts, const detail::DecodedRun& run) {
+    const std::uint64_t zeroBlocks =
+        (run.imageSize - run.lines * kDataLineSize) / (kZeroBlockSize - kDataLineSize);
+    counts.zeroBlockLines += zeroBlocks;
+    counts.dataLines += run.lines - zeroBlocks;
+    counts.imageBytes += run.imageSize;
 }
 
-void convertDump(InputFile& input, BufferedWriter& output, DecoderPath path, Progress* progress,
-                 const ReadingPlan& plan) {
+// Takes the image and keeps nothing: zeros it is not even handed.
+class DiscardedImage : public OutputFile {
+public:
+    void write(const void*, std::size_t) override {}
+    void close() override {}
+    const std::string& path() const override { return path_; }
+    std::size_t holeBlockSize() const override { return 4096; }
+    void skipZeros(std::size_t) override {}
+
+private:
+    std::string path_;
+};
+
+} // namespace
+
+DumpCounts convertDump(InputFile& input, BufferedWriter& output, DecoderPath path,
+                       Progress* progress) {
+    return convertDump(input, output, path, progress, planReading(input));
+}
+
+DumpCounts testDump(InputFile& input, DecoderPath path, Progress* progress) {
+    DiscardedImage nowhere;
+    BufferedWriter writer(nowhere);
+    return convertDump(input, writer, path, progress);
+}
+
+DumpCounts convertDump(InputFile& input, BufferedWriter& output, DecoderPath path,
+                       Progress* progress, const ReadingPlan& plan) {
+    DumpCounts counts;
     std::optional<TextBlocks> inTurn;
     std::optional<ReadAheadBlocks> ahead;
     BlockSource* blocks = nullptr;
@@ -64,6 +94,7 @@ void convertDump(InputFile& input, BufferedWriter& output, DecoderPath path, Pro
             if (zeros.lines > 0) {
                 output.addZeros(zeros.imageSize);
                 reader.skipLines(zeros.textSize, zeros.lines);
+                countRun(counts, zeros);
                 continue;
             }
         }
@@ -74,6 +105,7 @@ void convertDump(InputFile& input, BufferedWriter& output, DecoderPath path, Pro
                 decodeBlock(reader.readAhead(), reader.readAheadSize(), image, output.room());
             output.commit(run.imageSize);
             reader.skipLines(run.textSize, run.lines);
+            countRun(counts, run);
             if (reader.atEnd())
                 break;
         }
@@ -83,8 +115,16 @@ void convertDump(InputFile& input, BufferedWriter& output, DecoderPath path, Pro
         if (image.status != LineImage::Status::Ok)
             throwLineError(line, image);
         output.commit(image.size);
+        counts.imageBytes += image.size;
+        if (image.size == kZeroBlockSize)
+            ++counts.zeroBlockLines;
+        else if (image.size == kDataLineSize)
+            ++counts.dataLines;
+        else
+            ++counts.blankLines;
     }
     output.flush();
+    return counts;
 }
 
 } // namespace vorel

@@ -9,14 +9,23 @@ std::size_t nameStart(std::string_view path, std::string_view separators) {
     return last == std::string_view::npos ? 0 : last + 1;
 }
 
-} // namespace
-
-std::string proposedOutputName(std::string_view inputPath, std::string_view separators) {
+std::string withExtension(std::string_view inputPath, std::string_view separators,
+                          std::string_view extension) {
     std::string_view name = inputPath.substr(nameStart(inputPath, separators));
     const std::size_t dot = name.rfind('.');
     if (dot != std::string_view::npos)
         name = name.substr(0, dot);
-    return std::string(name) + ".bin";
+    return std::string(name) + std::string(extension);
+}
+
+} // namespace
+
+std::string proposedOutputName(std::string_view inputPath, std::string_view separators) {
+    return withExtension(inputPath, separators, ".bin");
+}
+
+std::string proposedDumpName(std::string_view inputPath, std::string_view separators) {
+    return withExtension(inputPath, separators, ".txt");
 }
 
 std::string folderOf(std::string_view path, std::string_view separators) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the x86-64 decoders share: the tables of their shuffles and lookups. The decoders are
-// compiled for SSE4.1 and for AVX2 whatever the build's target, through function attributes, and
-// chosen at run time: the program still runs on any x86-64.
+// What the x86-64 decoders and encoders share: the processor's features, asked here and nowhere
+// else, and the tables of the decoders' shuffles and lookups. Both are compiled for SSE4.1 and for
+// AVX2 whatever the build's target, through function attributes, and chosen at run time: the
+// program still runs on any x86-64.
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VOREL_X86_DECODERS 1
@@ -18,6 +19,13 @@ namespace vorel::detail::simd {
 
 #define VOREL_SSE41 __attribute__((target("sse4.1")))
 #define VOREL_AVX2 __attribute__((target("avx2")))
+
+inline bool hasSse41() {
+    return __builtin_cpu_supports("sse4.1");
+}
+inline bool hasAvx2() {
+    return __builtin_cpu_supports("avx2");
+}
 
 constexpr char kLf = 0x0A;
 constexpr char kEndOfFile = 0x1A;

@@ -159,7 +159,7 @@ VOREL_SSE41 DecodedRun decodeSse41(const char* text, std::size_t size, unsigned 
 } // namespace
 
 BlockDecoder sse41Decoder() {
-    return __builtin_cpu_supports("sse4.1") ? decodeSse41 : nullptr;
+    return simd::hasSse41() ? decodeSse41 : nullptr;
 }
 
 #else

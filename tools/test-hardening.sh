@@ -18,14 +18,19 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOREL_BUIL
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
-# The fuzzer, built with clang: the corpus, the regressions, then 200000 new inputs. The long run
-# before a release: the same command with -runs=10000000 (see fuzz/README.md).
+# The fuzzers, built with clang: the corpus, the regressions, then 200000 new inputs; the round trip
+# for a minute. The long run before a release: the same commands with -runs=10000000 (see
+# fuzz/README.md).
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVOREL_BUILD_FUZZERS=ON -DVOREL_BUILD_TESTS=OFF -DVOREL_BUILD_GUI=OFF
-cmake --build build/fuzz -j "$jobs" --target vorel_fuzz_dump
+cmake --build build/fuzz -j "$jobs" --target vorel_fuzz_dump vorel_fuzz_round_trip
 mkdir -p build/fuzz/corpus build/fuzz/artifacts
 build/fuzz/fuzz/vorel_fuzz_dump -dict=fuzz/dump.dict -max_len=1024 -runs=200000 \
   -artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus fuzz/corpus fuzz/regressions
+# The dump writer's round trip, for a minute.
+mkdir -p build/fuzz/round-trip-corpus
+build/fuzz/fuzz/vorel_fuzz_round_trip -max_len=1024 -max_total_time=60 \
+  -artifact_prefix=build/fuzz/artifacts/ build/fuzz/round-trip-corpus
 
 # The reading thread under ThreadSanitizer: its own tests, the converter against the reference
 # (reading ahead in small blocks), the run with progress and cancel, the fault loop with a shared

@@ -239,3 +239,41 @@ TEST(Hxdtoint, GivesThePairValueOrMinusOne) {
 
 } // namespace
 } // namespace vorel
+
+namespace vorel {
+namespace {
+
+// What a run says it read: the same lines of each kind whichever path decodes them, whether runs of
+// zero blocks become holes or not, and with blank lines among them; testDump reads the same.
+TEST(DumpConverterCounts, CountEachKindOfLine) {
+    const std::string line = "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................";
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text +=
+            line + "\r\n" + (i % 10 == 0 ? "STE\r\nSTE\r\n" : "") + (i % 7 == 0 ? "  \t\n" : "");
+    text += "STE";
+    for (DecoderPath path : {DecoderPath::Simple, DecoderPath::Portable, DecoderPath::Sse41,
+                             DecoderPath::Avx2, DecoderPath::Best}) {
+        if (!isDecoderPathAvailable(path))
+            continue;
+        SCOPED_TRACE(decoderPathName(path));
+        for (std::size_t holeBlock : {0, 64}) {
+            test::MemoryInput input(text, 100);
+            test::MemoryOutput output(holeBlock);
+            BufferedWriter writer(output, 1000);
+            const DumpCounts counts = convertDump(input, writer, path);
+            EXPECT_EQ(counts.dataLines, 40u);
+            EXPECT_EQ(counts.zeroBlockLines, 9u);
+            EXPECT_EQ(counts.blankLines, 6u);
+            EXPECT_EQ(counts.imageBytes, output.bytes.size());
+            EXPECT_EQ(counts.imageBytes, 40u * 16 + 9 * 256);
+        }
+        test::MemoryInput input(text);
+        const DumpCounts tested = testDump(input, path);
+        EXPECT_EQ(tested.lines(), 55u);
+        EXPECT_EQ(tested.imageBytes, 40u * 16 + 9 * 256);
+    }
+}
+
+} // namespace
+} // namespace vorel

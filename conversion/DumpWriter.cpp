@@ -1,0 +1,143 @@
+#include "conversion/DumpWriter.h"
+
+#include "conversion/BlockEncoder.h"
+#include "conversion/LineDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace vorel {
+
+namespace {
+
+constexpr std::size_t kLine = kDataLineSize;
+constexpr std::size_t kLinesPerZeroBlock = kZeroBlockSize / kLine;
+// Besides what one read asks for, the buffer keeps what is left of the last read.
+constexpr std::size_t kLeftOver = kZeroBlockSize + kLine;
+
+// The image, read in large blocks into one buffer. What the writer has not taken yet, a line
+// begun or the zero lines that may still start a zero block, moves to the buffer's start before
+// the next read.
+class ImageBlocks {
+public:
+    ImageBlocks(InputFile& file, Progress* progress, std::size_t readSize)
+        : file_(file), progress_(progress), total_(file.size()),
+          buffer_(new unsigned char[kLeftOver + readSize]), readSize_(readSize) {}
+
+    const unsigned char* data() const { return buffer_.get() + pos_; }
+    std::size_t wholeLines() const { return (end_ - pos_) / kLine; }
+    bool ended() const { return ended_; }
+    void skipLines(std::size_t lines) { pos_ += lines * kLine; }
+    std::uint64_t bytesRead() const { return read_; }
+    std::size_t partLeft() const { return end_ - pos_; }
+
+    // Reads the next block after what is left; false at the end of the image.
+    bool read() {
+        if (progress_ && progress_->stopRequested())
+            throw ConversionCancelled{};
+        const std::size_t left = end_ - pos_;
+        std::memmove(buffer_.get(), buffer_.get() + pos_, left);
+        pos_ = 0;
+        end_ = left;
+        const std::size_t got = file_.read(buffer_.get() + end_, readSize_);
+        end_ += got;
+        read_ += got;
+        if (progress_)
+            progress_->update(read_, total_);
+        ended_ = got == 0;
+        return !ended_;
+    }
+
+private:
+    InputFile& file_;
+    Progress* progress_;
+    std::optional<std::uint64_t> total_;
+    std::unique_ptr<unsigned char[]> buffer_;
+    std::size_t readSize_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t read_ = 0;
+    bool ended_ = false;
+};
+
+// The zero lines at `bytes`, of `lines`, up to a zero block's.
+std::size_t zeroLines(const unsigned char* bytes, std::size_t lines) {
+    const std::size_t most = std::min(lines, kLinesPerZeroBlock);
+    std::size_t count = 0;
+    while (count < most && std::all_of(bytes + count * kLine, bytes + (count + 1) * kLine,
+                                       [](unsigned char byte) { return byte == 0; }))
+        ++count;
+    return count;
+}
+
+void putText(BufferedWriter& output, const char* text, std::size_t size) {
+    std::memcpy(output.reserve(size), text, size);
+    output.commit(size);
+}
+
+} // namespace
+
+Error imageLengthError(std::uint64_t size) {
+    return Error::format("The image is " + std::to_string(size) +
+                         " bytes long; a dump holds whole lines of 16 bytes");
+}
+
+DumpCounts writeDump(InputFile& image, BufferedWriter& output, LineEnding ending, DecoderPath path,
+                     Progress* progress, std::size_t readSize) {
+    if (const std::optional<std::uint64_t> size = image.size(); size && *size % kLine != 0)
+        throw imageLengthError(*size);
+    const detail::BlockEncoder encode = detail::blockEncoderFor(path);
+    const bool crLf = ending == LineEnding::CrLf;
+    const std::size_t lineSize = detail::kDumpLineSize + crLf;
+    const char* const zeroBlock = crLf ? "STE\r\n" : "STE\n";
+    char zeroLine[detail::kDumpLineSize + 1];
+    static constexpr unsigned char kZeros[kLine] = {};
+    detail::writeDumpLine(kZeros, zeroLine, crLf);
+
+    DumpCounts counts;
+    ImageBlocks blocks(image, progress, readSize);
+    bool more = blocks.read();
+    for (;;) {
+        const std::size_t lines = blocks.wholeLines();
+        if (lines == 0) {
+            if (more) {
+                more = blocks.read();
+                continue;
+            }
+            break;
+        }
+        // The data lines up to the next zero line, as many as the writer has room for.
+        char* out = reinterpret_cast<char*>(output.reserve(lineSize));
+        const std::size_t room = std::min(lines, output.room() / lineSize);
+        const std::size_t encoded = encode(blocks.data(), room, out, crLf);
+        output.commit(encoded * lineSize);
+        blocks.skipLines(encoded);
+        counts.dataLines += encoded;
+        if (encoded == room)
+            continue;
+        // A zero line: the start of a zero block, or of a shorter run of zero lines, or of one the
+        // next read may show to be either.
+        const std::size_t zeros = zeroLines(blocks.data(), lines - encoded);
+        if (zeros == kLinesPerZeroBlock) {
+            putText(output, zeroBlock, std::strlen(zeroBlock));
+            blocks.skipLines(kLinesPerZeroBlock);
+            ++counts.zeroBlockLines;
+        } else if (zeros == lines - encoded && more) {
+            more = blocks.read();
+        } else {
+            for (std::size_t i = 0; i < zeros; ++i)
+                putText(output, zeroLine, lineSize);
+            blocks.skipLines(zeros);
+            counts.dataLines += zeros;
+        }
+    }
+    if (blocks.partLeft() != 0)
+        throw imageLengthError(blocks.bytesRead());
+    output.flush();
+    counts.imageBytes = blocks.bytesRead();
+    return counts;
+}
+
+} // namespace vorel

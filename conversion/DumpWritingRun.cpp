@@ -1,0 +1,43 @@
+#include "conversion/DumpWritingRun.h"
+
+#include "conversion/OutputName.h"
+#include "platform/BufferedWriter.h"
+#include "platform/Error.h"
+
+namespace vorel {
+
+RunOutcome runDumpWriting(Dialogs& dialogs, FileSystem& files, LineEnding ending,
+                          DecoderPath encoder, Progress* progress, DumpCounts* counts) {
+    const std::optional<std::string> inputPath = dialogs.askInputPath();
+    if (!inputPath)
+        return RunOutcome::Cancelled;
+    std::unique_ptr<InputFile> input = files.openRead(*inputPath);
+    if (const std::optional<std::uint64_t> size = input->size(); size && *size % 16 != 0)
+        throw imageLengthError(*size).withPath(*inputPath);
+
+    const std::optional<std::string> outputPath =
+        dialogs.askOutputPath(proposedDumpName(*inputPath, files.folderSeparators()), *inputPath);
+    if (!outputPath)
+        return RunOutcome::Cancelled;
+
+    const std::unique_ptr<OutputTarget> target = files.openOutput(*outputPath, *input);
+    DumpCounts written;
+    try {
+        BufferedWriter writer(target->file());
+        written = writeDump(*input, writer, ending, encoder, progress);
+    } catch (const ConversionCancelled&) {
+        return RunOutcome::Cancelled;
+    } catch (const Error& error) {
+        if (error.path().empty())
+            throw error.withPath(*inputPath);
+        throw;
+    }
+    input->close();
+    target->file().close();
+    target->commit();
+    if (counts)
+        *counts = written;
+    return RunOutcome::Converted;
+}
+
+} // namespace vorel
