@@ -3,6 +3,7 @@
 #include "cli/ShownName.h"
 
 #include <string_view>
+#include <utility>
 
 namespace vorel::cli {
 
@@ -46,6 +47,47 @@ namespace {
     throw UsageError{std::move(message)};
 }
 
+// The options that take no value and only switch something on.
+struct Flag {
+    char letter; // 0: none
+    const char* name;
+    bool CommandLine::*member;
+};
+constexpr Flag kFlags[] = {
+    {'q', "--quiet", &CommandLine::quiet}, {'f', "--force", &CommandLine::force},
+    {'d', "--dump", &CommandLine::dump},   {0, "--crlf", &CommandLine::crLf},
+    {'t', "--test", &CommandLine::test},   {'v', "--verbose", &CommandLine::verbose}};
+
+const Flag* flagNamed(std::string_view name) {
+    for (const Flag& flag : kFlags)
+        if (name == flag.name)
+            return &flag;
+    return nullptr;
+}
+
+const Flag* flagOfLetter(char letter) {
+    for (const Flag& flag : kFlags)
+        if (flag.letter != 0 && letter == flag.letter)
+            return &flag;
+    return nullptr;
+}
+
+// Options that ask for two things the program cannot do at once. -t writes nothing, so nothing
+// that says how or where to write goes with it.
+void checkTogether(const CommandLine& line) {
+    const std::pair<bool, const char*> writing[] = {{line.dump, "-d"},
+                                                    {line.output.has_value(), "-o"},
+                                                    {line.force, "-f"},
+                                                    {line.crLf, "--crlf"}};
+    for (const auto& [given, name] : writing)
+        if (line.test && given)
+            usageError(std::string("-t and ") + name + " do not go together");
+    if (line.crLf && !line.dump)
+        usageError("--crlf goes only with -d");
+    if (line.quiet && line.verbose)
+        usageError("-q and -v do not go together");
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
@@ -75,12 +117,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 }
                 continue;
             }
-            if (name != "--quiet" && name != "--force" && name != "--help" && name != "--version")
+            const Flag* flag = flagNamed(name);
+            if (!flag && name != "--help" && name != "--version")
                 usageError("unknown option '" + shownName(name) + "'");
             if (hasValue)
                 usageError("option '" + name + "' takes no value");
-            if (name == "--quiet" || name == "--force") {
-                (name == "--quiet" ? line.quiet : line.force) = true;
+            if (flag) {
+                line.*flag->member = true;
                 continue;
             }
             line.action =
@@ -91,10 +134,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         // as its value.
         for (std::size_t at = 1; at < argument.size(); ++at) {
             const char option = argument[at];
-            if (option == 'q') {
-                line.quiet = true;
-            } else if (option == 'f') {
-                line.force = true;
+            if (const Flag* flag = flagOfLetter(option)) {
+                line.*flag->member = true;
             } else if (option == 'h' || option == 'V') {
                 line.action =
                     option == 'h' ? CommandLine::Action::Help : CommandLine::Action::Version;
@@ -117,6 +158,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         usageError("no INPUT given");
     if (line.output && line.inputs.size() > 1)
         usageError("-o goes with a single INPUT, not " + std::to_string(line.inputs.size()));
+    checkTogether(line);
     return line;
 }
 

@@ -4,10 +4,13 @@
 #include "cli/ProgressLine.h"
 #include "cli/ShownName.h"
 #include "conversion/ConversionRun.h"
+#include "conversion/DumpConverter.h"
+#include "conversion/DumpWritingRun.h"
 #include "conversion/OutputName.h"
 #include "platform/Error.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -64,9 +67,10 @@ template <typename T> bool contains(const std::vector<T>& items, const T& item) 
 } // namespace
 
 Conversions::Conversions(Console& console, FileSystem& files, DecoderPath decoder,
-                         bool showProgress, bool force, const std::vector<std::string>& inputs)
+                         bool showProgress, bool force, const std::vector<std::string>& inputs,
+                         Task task)
     : console_(console), files_(files), decoder_(decoder), showProgress_(showProgress),
-      force_(force) {
+      force_(force), task_(task) {
     for (const std::string& input : inputs)
         if (const std::optional<FileIdentity> identity = inputIdentity(input))
             inputs_.push_back(*identity);
@@ -121,6 +125,31 @@ void Conversions::remember(const std::string& output, std::optional<FileIdentity
         written_.push_back(*after);
 }
 
+RunOutcome Conversions::run(Dialogs& dialogs, const std::string& input, Progress* progress,
+                            DumpCounts& counts) {
+    switch (task_.direction) {
+    case Direction::ToImage:
+        return runConversion(dialogs, files_, decoder_, progress, &counts);
+    case Direction::ToDump:
+        return runDumpWriting(dialogs, files_, task_.ending, decoder_, progress, &counts);
+    case Direction::Test:
+        break;
+    }
+    const std::unique_ptr<InputFile> file = files_.openRead(input);
+    try {
+        counts = testDump(*file, decoder_, progress);
+        // Closing tells whether the dump changed while it was read.
+        file->close();
+    } catch (const ConversionCancelled&) {
+        return RunOutcome::Cancelled;
+    } catch (const Error& error) {
+        if (error.path().empty())
+            throw error.withPath(input);
+        throw;
+    }
+    return RunOutcome::Converted;
+}
+
 bool Conversions::convert(const std::string& input, const std::optional<std::string>& output) {
     std::string chosen;
     std::optional<FileIdentity> before;
@@ -132,6 +161,8 @@ bool Conversions::convert(const std::string& input, const std::optional<std::str
     try {
         if (input.empty())
             throw Error::fromCode(code::kInvalidFilename, kEmptyName);
+        const auto start = std::chrono::steady_clock::now();
+        DumpCounts counts;
         RunOutcome outcome;
         {
             std::unique_ptr<Progress> progress;
@@ -150,11 +181,16 @@ bool Conversions::convert(const std::string& input, const std::optional<std::str
             } else {
                 progress = std::make_unique<InterruptionOnly>(console_);
             }
-            outcome = runConversion(dialogs, files_, decoder_, progress.get());
+            outcome = run(dialogs, input, progress.get(), counts);
         }
         if (outcome == RunOutcome::Cancelled)
             console_.endInterrupted();
-        remember(chosen, before);
+        if (task_.direction != Direction::Test)
+            remember(chosen, before);
+        if (task_.verbose)
+            report(doneLine(
+                shownName(shownInput(input)), task_.direction, counts,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
         return true;
     } catch (const Error& error) {
         // The run names a format error by the INPUT as given; "-" is the standard input.

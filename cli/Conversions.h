@@ -1,6 +1,10 @@
 #pragma once
 
+#include "cli/DoneLine.h"
+#include "conversion/ConversionRun.h"
 #include "conversion/DecoderPath.h"
+#include "conversion/DumpWriter.h"
+#include "conversion/Progress.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
 
@@ -9,6 +13,13 @@
 #include <vector>
 
 namespace vorel::cli {
+
+// What each INPUT of a run is for.
+struct Task {
+    Direction direction = Direction::ToImage;
+    LineEnding ending = LineEnding::Lf; // of a dump written
+    bool verbose = false;               // a line on stderr for each INPUT done
+};
 
 // The INPUTs of one command line, converted one after another through the desktop program's
 // conversion run, with the command line answering in place of its two dialogs. Each output, the
@@ -20,15 +31,16 @@ namespace vorel::cli {
 // - a regular file that was there before the run is kept unless `force` says to replace it.
 // Files are compared by identity, so a link, another path or a redirection of the standard
 // output to the same file is caught.
+// The same holds for dumps written (-d); a test (-t) writes nothing and only reads.
 class Conversions {
 public:
     // `files` maps "-" to the standard streams (see StandardStreams).
     Conversions(Console& console, FileSystem& files, DecoderPath decoder, bool showProgress,
-                bool force, const std::vector<std::string>& inputs);
+                bool force, const std::vector<std::string>& inputs, Task task = {});
 
     // Converts `input` into `output`, or beside it under the proposed name; "-" as input writes
     // the standard output unless `output` says otherwise. Returns false after a failure, which it
-    // has reported on stderr.
+    // has reported on stderr. A test reads `input` and ignores `output`.
     bool convert(const std::string& input, const std::optional<std::string>& output);
 
 private:
@@ -38,6 +50,8 @@ private:
     std::optional<FileIdentity> outputIdentity(const std::string& output);
     std::optional<FileIdentity> checkOutput(const std::string& input, const std::string& output);
     void remember(const std::string& output, std::optional<FileIdentity> before);
+    RunOutcome run(Dialogs& dialogs, const std::string& input, Progress* progress,
+                   DumpCounts& counts);
     void report(const std::string& line);
 
     Console& console_;
@@ -45,6 +59,7 @@ private:
     DecoderPath decoder_;
     bool showProgress_;
     bool force_;
+    Task task_;
     // Each output written, as it was before the run replaced it and as it is after: the standard
     // output may still be the file that a replaced name led to.
     std::vector<FileIdentity> written_;

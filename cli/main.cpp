@@ -1,5 +1,6 @@
 // vorel-convert: the conversion of the desktop program for scripts and batch work, in the shape
-// of the usual compressors: each INPUT gives an image beside it, "-" is a standard stream.
+// of the usual compressors: each INPUT gives an image beside it, "-" is a standard stream; -d goes
+// the other way, -t only tests.
 
 #include "cli/CommandLine.h"
 #include "cli/Conversions.h"
@@ -85,7 +86,15 @@ int main(int argc, char** argv) {
         return usageError(*console, "VOREL_DECODER names no decoder of this processor");
 
     console->cleanUpOnInterruption();
-    const std::unique_ptr<vorel::FileSystem> native = vorel::makeNativeFileSystem();
+    vorel::cli::Task task;
+    task.direction = line.dump   ? vorel::cli::Direction::ToDump
+                     : line.test ? vorel::cli::Direction::Test
+                                 : vorel::cli::Direction::ToImage;
+    task.ending = line.crLf ? vorel::LineEnding::CrLf : vorel::LineEnding::Lf;
+    task.verbose = line.verbose;
+    // A dump is text, which a terminal may show; an image is not.
+    const std::unique_ptr<vorel::FileSystem> native = vorel::makeNativeFileSystem(
+        line.dump ? vorel::OutputContent::Text : vorel::OutputContent::Image);
     vorel::cli::StandardStreams files(*native);
     const std::vector<vorel::cli::Input> inputs = vorel::cli::expandInputs(files, line.inputs);
     // A pattern that matched several files is several INPUTs, as a shell's expansion would be.
@@ -96,9 +105,12 @@ int main(int argc, char** argv) {
     for (const vorel::cli::Input& input : inputs)
         if (!input.failure)
             names.push_back(input.name);
-    vorel::cli::Conversions conversions(
-        *console, files, decoder, !line.quiet && console->isTerminal(vorel::Console::Stream::Error),
-        line.force, names);
+    // A dump on the terminal would be broken up by a progress line on the same screen.
+    const bool dumpOnTerminal = line.dump && console->isTerminal(vorel::Console::Stream::Output);
+    vorel::cli::Conversions conversions(*console, files, decoder,
+                                        !line.quiet && !dumpOnTerminal &&
+                                            console->isTerminal(vorel::Console::Stream::Error),
+                                        line.force, names, task);
     int status = 0;
     for (const vorel::cli::Input& input : inputs) {
         if (input.failure) {

@@ -116,7 +116,11 @@ public:
     virtual std::string_view folderSeparators() const = 0;
 };
 
+// What the outputs of a file layer receive: an image, raw bytes that no terminal is given; or
+// text, a dump, which may go to a terminal as to any other output.
+enum class OutputContent { Image, Text };
+
 // The file layer of the system the program runs on.
-std::unique_ptr<FileSystem> makeNativeFileSystem();
+std::unique_ptr<FileSystem> makeNativeFileSystem(OutputContent content = OutputContent::Image);
 
 } // namespace vorel

@@ -9,6 +9,8 @@ namespace vorel {
 // image over the open dump text, is caught by comparing the two files' identities.
 class PosixFileSystem : public FileSystem {
 public:
+    explicit PosixFileSystem(OutputContent content = OutputContent::Image) : content_(content) {}
+
     std::unique_ptr<InputFile> openRead(const std::string& path) override;
     std::unique_ptr<InputFile> openStandardInput() override;
     bool exists(const std::string& path) override;
@@ -20,6 +22,9 @@ public:
                                              const InputFile& input) override;
     std::unique_ptr<OutputTarget> openStandardOutput() override;
     std::string_view folderSeparators() const override { return "/"; }
+
+private:
+    OutputContent content_;
 };
 
 } // namespace vorel

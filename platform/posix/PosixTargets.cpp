@@ -258,7 +258,7 @@ private:
 };
 
 std::unique_ptr<OutputTarget> openNode(const std::string& path, const OutputPath& where,
-                                       const struct stat& checked) {
+                                       const struct stat& checked, OutputContent content) {
     // O_NOFOLLOW: what was checked was no link; O_NOCTTY: a terminal must not become ours.
     const int fd = ::openat(where.folder.get(), where.name.c_str(),
                             O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | kBinary);
@@ -270,7 +270,7 @@ std::unique_ptr<OutputTarget> openNode(const std::string& path, const OutputPath
         throw posixError(errno, path);
     if (!(identityOf(info) == identityOf(checked)))
         throw Error(code::kSharingViolation, kChanged, path);
-    if (::isatty(fd) == 1)
+    if (content == OutputContent::Image && ::isatty(fd) == 1)
         throw refusedTerminal(path);
     return std::make_unique<DirectTarget>(opened.release(), path,
                                           PosixOutputFile::BrokenPipe::Fails);
@@ -278,8 +278,8 @@ std::unique_ptr<OutputTarget> openNode(const std::string& path, const OutputPath
 
 } // namespace
 
-std::unique_ptr<OutputTarget> openPosixTarget(const std::string& path,
-                                              std::optional<FileIdentity> input) {
+std::unique_ptr<OutputTarget>
+openPosixTarget(const std::string& path, std::optional<FileIdentity> input, OutputContent content) {
     OutputPath where = resolveOutputPath(path);
     struct stat info;
     if (::fstatat(where.folder.get(), where.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -294,18 +294,18 @@ std::unique_ptr<OutputTarget> openPosixTarget(const std::string& path,
     if (S_ISSOCK(info.st_mode))
         throw Error(ENXIO, "A socket takes no image", path);
     if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISFIFO(info.st_mode))
-        return openNode(path, where, info);
+        return openNode(path, where, info, content);
     if (!S_ISREG(info.st_mode) || !writable(info, where.folder.get(), where.name))
         throw posixError(EACCES, path);
     return std::make_unique<ReplacingTarget>(path, std::move(where), info, input);
 }
 
-std::unique_ptr<OutputTarget> openPosixStandardOutput() {
+std::unique_ptr<OutputTarget> openPosixStandardOutput(OutputContent content) {
     const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         throw posixError(errno, kStandardOutputName);
     Descriptor opened(fd);
-    if (::isatty(fd) == 1)
+    if (content == OutputContent::Image && ::isatty(fd) == 1)
         throw refusedTerminal(kStandardOutputName);
     return std::make_unique<DirectTarget>(opened.release(), kStandardOutputName,
                                           PosixOutputFile::BrokenPipe::EndsTheProgram);

@@ -15,12 +15,13 @@ namespace vorel {
 //   folder, which replaces the target on commit() if the name still leads to what was checked
 //   here (see ReplacingTarget in PosixTargets.cpp);
 // - a character or block device, a FIFO: written straight to, the node left as it is;
-// - a terminal, a socket, a folder, the input itself: refused.
+// - a socket, a folder, the input itself: refused; and a terminal, unless `content` is text.
 std::unique_ptr<OutputTarget> openPosixTarget(const std::string& path,
-                                              std::optional<FileIdentity> input);
+                                              std::optional<FileIdentity> input,
+                                              OutputContent content = OutputContent::Image);
 
-// The standard output, written straight to; refused when it is a terminal. A closed pipe ends
-// the program.
-std::unique_ptr<OutputTarget> openPosixStandardOutput();
+// The standard output, written straight to; refused when it is a terminal, unless `content` is
+// text. A closed pipe ends the program.
+std::unique_ptr<OutputTarget> openPosixStandardOutput(OutputContent content = OutputContent::Image);
 
 } // namespace vorel

@@ -385,7 +385,7 @@ std::optional<std::vector<std::string>> Win32FileSystem::expandWildcards(const s
 std::unique_ptr<OutputTarget> Win32FileSystem::openStandardOutput() {
     const HANDLE handle = duplicateStandard(STD_OUTPUT_HANDLE, kStandardOutputName);
     DWORD mode = 0;
-    if (::GetConsoleMode(handle, &mode)) {
+    if (content_ == OutputContent::Image && ::GetConsoleMode(handle, &mode)) {
         ::CloseHandle(handle);
         throw Error(code::kAccessDenied, "The image is not written to a terminal",
                     kStandardOutputName);
@@ -393,8 +393,8 @@ std::unique_ptr<OutputTarget> Win32FileSystem::openStandardOutput() {
     return std::make_unique<DirectTarget>(handle, kStandardOutputName);
 }
 
-std::unique_ptr<FileSystem> makeNativeFileSystem() {
-    return std::make_unique<Win32FileSystem>();
+std::unique_ptr<FileSystem> makeNativeFileSystem(OutputContent content) {
+    return std::make_unique<Win32FileSystem>(content);
 }
 
 } // namespace vorel

@@ -11,6 +11,8 @@ namespace vorel {
 // too), keeping its attributes; any other (NUL, CON, a COM port, a pipe) is written straight to.
 class Win32FileSystem : public FileSystem {
 public:
+    explicit Win32FileSystem(OutputContent content = OutputContent::Image) : content_(content) {}
+
     std::unique_ptr<InputFile> openRead(const std::string& path) override;
     std::unique_ptr<InputFile> openStandardInput() override;
     bool exists(const std::string& path) override;
@@ -23,6 +25,9 @@ public:
                                              const InputFile& input) override;
     std::unique_ptr<OutputTarget> openStandardOutput() override;
     std::string_view folderSeparators() const override { return "\\:"; }
+
+private:
+    OutputContent content_;
 };
 
 } // namespace vorel
