@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# vorel-convert side by side with cat and xxd -r on page-cached dumps; prints the ratios.
+# vorel-convert side by side with cat and xxd -r on page-cached dumps, and writing dumps (-d) beside
+# xxd, hexdump -C and cat; prints the ratios.
 #   bash bench/compare.sh [BUILD_FOLDER]      (default build/bench, configured with
 #                                              -DVOREL_BUILD_BENCHMARKS=ON)
 # Knobs (environment): SIZE_MIB=256 the dump text, RUNS=10 timed runs a command,
 # ZERO_MIB=1024 the image of zero blocks written beside dd's zeros,
 # BIG_MIB=1024 the dump whose peak memory is measured too (0: skip),
-# CALLGRIND_MIB=16 the dump whose instructions are counted (0: skip), WORK a folder for the files.
+# CALLGRIND_MIB=16 the dump whose instructions are counted (0: skip), IMAGE_MIB=64 the image whose
+# dump is written (0: skip), WORK a folder for the files.
 set -eu
 build=$(cd "${1:-build/bench}" && pwd)
 convert=$build/cli/vorel-convert
@@ -15,7 +17,8 @@ zero=${ZERO_MIB:-1024}
 runs=${RUNS:-10}
 big=${BIG_MIB:-1024}
 small=${CALLGRIND_MIB:-16}
-for tool in hyperfine xxd /usr/bin/time "$convert" "$make_dump"; do
+image_mib=${IMAGE_MIB:-64}
+for tool in hyperfine xxd hexdump /usr/bin/time "$convert" "$make_dump"; do
     command -v "$tool" > /dev/null || { echo "compare.sh: $tool is missing" >&2; exit 1; }
 done
 work=${WORK:-$(mktemp -d "${TMPDIR:-/tmp}/vorel-bench.XXXXXX")}
@@ -125,4 +128,37 @@ if [ "$small" -gt 0 ] && command -v valgrind > /dev/null; then
         instructions=$(awk '/Collected :/ { print $4 }' callgrind.log)
         echo "$decoder $(awk -v i="$instructions" -v b="$bytes" 'BEGIN { printf "%.2f", i / b }')"
     done
+fi
+
+if [ "$image_mib" -gt 0 ]; then
+    echo "== Writing a dump (-d) of a $image_mib MiB image: random bytes and runs of zeros"
+    "$make_dump" image "$image_mib" fw.bin
+    "$convert" -d -o fw.txt fw.bin
+    "$convert" -o fw-back.bin fw.txt
+    cmp fw.bin fw-back.bin
+    VOREL_DECODER=portable "$convert" -d -o fw-portable.txt fw.bin
+    cmp fw.txt fw-portable.txt
+    rm -f fw-back.bin fw-portable.txt
+    cat fw.bin fw.txt > /dev/null
+    ls -l fw.bin fw.txt | awk '{ printf "%12d %s\n", $5, $9 }'
+    # Each writes a file of its own; "cat" copies the dump vorel-convert wrote, the cost of writing
+    # that much text.
+    hyperfine --style basic --runs "$runs" --warmup 2 --export-csv times-dump.csv \
+        -p "rm -f out.txt" -n "vorel-convert -d" "'$convert' -d -o out.txt fw.bin" \
+        -p "rm -f out.txt" -n "-d portable" "VOREL_DECODER=portable '$convert' -d -o out.txt fw.bin" \
+        -p "rm -f out.txt" -n "cat of the dump" "cat fw.txt > out.txt" \
+        -p "rm -f out.txt" -n "xxd" "xxd fw.bin > out.txt" \
+        -p "rm -f out.txt" -n "hexdump -C" "hexdump -C fw.bin > out.txt"
+    dmedian() { awk -F, -v name="$1" '$1 == name { print $4 }' times-dump.csv; }
+    dcpu() { awk -F, -v name="$1" '$1 == name { print $5 + $6 }' times-dump.csv; }
+    dboth() { echo "$(ratio "$(dmedian "$1")" "$(dmedian "$2")"), CPU $(ratio "$(dcpu "$1")" "$(dcpu "$2")")"; }
+    echo "== Speeds (MB/s of image read, from the median time)"
+    for name in "vorel-convert -d" "-d portable" "xxd" "hexdump -C"; do
+        printf '%-18s %s\n' "$name" "$(rate fw.bin "$(dmedian "$name")")"
+    done
+    echo "== Ratios: by median time, and by CPU time (user + system)"
+    echo "xxd / vorel-convert -d           $(dboth xxd "vorel-convert -d")"
+    echo "hexdump -C / vorel-convert -d    $(dboth "hexdump -C" "vorel-convert -d")"
+    echo "vorel-convert -d / cat of dump   $(dboth "vorel-convert -d" "cat of the dump")  (close to 1: the cost of the write)"
+    rm -f fw.bin fw.txt out.txt
 fi

@@ -19,13 +19,19 @@ const char kHelp[] =
     "  -o, --output=FILE  write the image to FILE instead; only with a single INPUT.\n"
     "                     FILE '-' is the standard output\n"
     "  -f, --force        replace an output file that exists already\n"
+    "  -d, --dump         the other way: write each INPUT, an image, as a dump text\n"
+    "                     beside it under its name with .txt (fw.bin gives fw.txt)\n"
+    "      --crlf         with -d, end the dump's lines in CR LF, as on Windows\n"
+    "  -t, --test         read and check each dump INPUT in full; write nothing\n"
+    "  -v, --verbose      after each INPUT, say on stderr the lines it held (data,\n"
+    "                     STE, blank), the image's size and the time taken\n"
     "  -q, --quiet        show no progress line\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
     "      --             end the options: every argument after it is an INPUT\n"
     "\n"
     "INPUT '-' is the standard input; its image goes to the standard output unless\n"
-    "-o names a FILE. The image is never written to a terminal.\n"
+    "-o names a FILE. The image is never written to a terminal; a dump may be.\n"
     "\n"
     "An output file that exists already is kept, and that INPUT fails, unless -f is\n"
     "given; with -f it is replaced, and only once its whole image is written. A\n"
@@ -36,10 +42,13 @@ const char kHelp[] =
     "progress there.\n"
     "\n"
     "The dump text has sixteen hex pairs a line at fixed columns; a line beginning\n"
-    "with STE stands for 256 zero bytes.\n"
+    "with STE stands for 256 zero bytes. -d writes 16 bytes a line, STE wherever\n"
+    "the next 256 bytes are all zero; an image whose length is no multiple of 16\n"
+    "has no dump. The round trip: 'vorel-convert -d fw.bin' writes fw.txt; edit it\n"
+    "in any text editor, and 'vorel-convert -f fw.txt' writes fw.bin anew.\n"
     "\n"
-    "Exit status: 0 when every INPUT was converted, 1 when any failed, 2 for a wrong\n"
-    "command line.\n";
+    "Exit status: 0 when every INPUT was converted (with -t: is sound), 1 when any\n"
+    "failed, 2 for a wrong command line. -t goes with none of -d, -o, -f, --crlf.\n";
 
 namespace {
 

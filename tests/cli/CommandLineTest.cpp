@@ -88,6 +88,30 @@ TEST(CommandLine, ReplacesOnlyWhenForced) {
     }
 }
 
+TEST(CommandLine, ReadsTheDirectionAndTheVerboseLine) {
+    struct Row {
+        const char* name;
+        Args arguments;
+        bool dump, crLf, test, verbose;
+    } rows[] = {
+        {"-d", {"-d", "fw.bin"}, true, false, false, false},
+        {"--dump --crlf", {"--dump", "fw.bin", "--crlf"}, true, true, false, false},
+        {"bundled -dvo FILE", {"-dvo", "x.txt", "fw.bin"}, true, false, false, true},
+        {"-t", {"-t", "a.txt", "b.txt"}, false, false, true, false},
+        {"--test --verbose", {"--test", "--verbose", "a.txt"}, false, false, true, true},
+        {"-tv", {"-tv", "a.txt"}, false, false, true, true},
+        {"-v alone", {"a.txt", "-v"}, false, false, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CommandLine line = parseCommandLine(row.arguments);
+        EXPECT_EQ(line.dump, row.dump);
+        EXPECT_EQ(line.crLf, row.crLf);
+        EXPECT_EQ(line.test, row.test);
+        EXPECT_EQ(line.verbose, row.verbose);
+    }
+}
+
 TEST(CommandLine, SaysWhatIsWrongWithAWrongOne) {
     struct Row {
         Args arguments;
@@ -106,6 +130,13 @@ TEST(CommandLine, SaysWhatIsWrongWithAWrongOne) {
         {{"--force=yes", "a.txt"}, "option '--force' takes no value"},
         {{"--help=me"}, "option '--help' takes no value"},
         {{"-o", "x.bin", "a.txt", "b.txt"}, "-o goes with a single INPUT, not 2"},
+        {{"-t", "-d", "a.txt"}, "-t and -d do not go together"},
+        {{"-t", "-o", "x.bin", "a.txt"}, "-t and -o do not go together"},
+        {{"-tf", "a.txt"}, "-t and -f do not go together"},
+        {{"--test", "--crlf", "a.txt"}, "-t and --crlf do not go together"},
+        {{"--crlf", "a.txt"}, "--crlf goes only with -d"},
+        {{"--crlf=yes", "-d", "a.txt"}, "option '--crlf' takes no value"},
+        {{"-q", "--verbose", "a.txt"}, "-q and -v do not go together"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.problem);
