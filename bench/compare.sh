@@ -145,7 +145,7 @@ if [ "$image_mib" -gt 0 ]; then
     # that much text.
     hyperfine --style basic --runs "$runs" --warmup 2 --export-csv times-dump.csv \
         -p "rm -f out.txt" -n "vorel-convert -d" "'$convert' -d -o out.txt fw.bin" \
-        -p "rm -f out.txt" -n "-d portable" "VOREL_DECODER=portable '$convert' -d -o out.txt fw.bin" \
+        -p "rm -f out.txt" -n "portable -d" "VOREL_DECODER=portable '$convert' -d -o out.txt fw.bin" \
         -p "rm -f out.txt" -n "cat of the dump" "cat fw.txt > out.txt" \
         -p "rm -f out.txt" -n "xxd" "xxd fw.bin > out.txt" \
         -p "rm -f out.txt" -n "hexdump -C" "hexdump -C fw.bin > out.txt"
@@ -153,7 +153,7 @@ if [ "$image_mib" -gt 0 ]; then
     dcpu() { awk -F, -v name="$1" '$1 == name { print $5 + $6 }' times-dump.csv; }
     dboth() { echo "$(ratio "$(dmedian "$1")" "$(dmedian "$2")"), CPU $(ratio "$(dcpu "$1")" "$(dcpu "$2")")"; }
     echo "== Speeds (MB/s of image read, from the median time)"
-    for name in "vorel-convert -d" "-d portable" "xxd" "hexdump -C"; do
+    for name in "vorel-convert -d" "portable -d" "xxd" "hexdump -C"; do
         printf '%-18s %s\n' "$name" "$(rate fw.bin "$(dmedian "$name")")"
     done
     echo "== Ratios: by median time, and by CPU time (user + system)"
