@@ -2,6 +2,7 @@
 
 #include "conversion/LineDecoder.h"
 #include "conversion/OutputName.h"
+#include "platform/ShownName.h"
 
 #include <exception>
 #include <utility>
@@ -40,7 +41,9 @@ TForm1::TForm1(std::unique_ptr<FileSystem> files, std::chrono::milliseconds prog
 
 // Files from the command line: each failure is shown in its own box and the run goes on with
 // the next file (the box sets the exit status to 1); a cancel, in a save dialog or in the
-// progress window, ends the whole run, and the images already written stay.
+// progress window, ends the whole run, and the images already written stay. Among several files,
+// each box names its file, so that the boxes can be told apart; a start with one file shows the
+// message alone, as after the open dialog.
 void TForm1::FormCreate() {
     if (!Owner || Owner->Arguments.empty()) {
         convert(std::nullopt);
@@ -51,7 +54,10 @@ void TForm1::FormCreate() {
             if (convert(file) == RunOutcome::Cancelled)
                 return;
         } catch (const std::exception& error) {
-            Owner->ShowException(error);
+            if (Owner->Arguments.size() > 1)
+                Owner->ShowException(error, file);
+            else
+                Owner->ShowException(error);
         }
     }
 }
@@ -81,7 +87,7 @@ std::optional<std::string> TForm1::askInputPath() {
         path = OpenDialog1.FileName;
     }
     const std::string folder = folderOf(*path, files_->folderSeparators());
-    window_->Text = "Reading " + path->substr(folder.size());
+    window_->Text = "Reading " + shownName(path->substr(folder.size()));
     return path;
 }
 

@@ -1,13 +1,9 @@
 #pragma once
 
-#include <string>
-#include <string_view>
+// The command line shows names as the desktop program's boxes do; the rule lives with the
+// platform layer's portable half, which both frames share.
+#include "platform/ShownName.h"
 
 namespace vorel::cli {
-
-// A file name as a message shows it: control characters escaped (\n, \t, \033, ...), as are the
-// C1 controls and bytes that are not UTF-8, so that a message stays on one line and a name cannot
-// move the cursor or recolour the terminal. Everything else, backslashes included, stays as it is.
-std::string shownName(std::string_view name);
-
+using vorel::shownName;
 } // namespace vorel::cli

@@ -87,13 +87,21 @@ public:
 void showErrorBox(const std::string& caption, const std::string& text);
 
 // A small window that shows a long job going on: Caption as its title, Text above a bar that
-// follows the job's position (a moving bar while the total is unknown), and a Cancel button.
+// follows the job's position (a moving bar while the total is unknown), the figures of the job
+// below it (bytes done, of the total with a percentage when it is known, and the speed), and a
+// Cancel button. The window is kLogicalWidth wide in the screen's logical pixels (never wider than
+// the screen): a Text too long for it is cut in the middle with an ellipsis, so that a long file
+// name keeps its beginning and its end.
 // It comes up only once the job has run for ShowAfter, so a quick job never shows it. Cancel,
 // Escape and closing the window all ask the job to stop; the window closes when destroyed.
 // The job runs on the program's one thread: the window lives only through Step(), which also
 // handles the messages waiting for it.
 class TProgressWindow {
 public:
+    static constexpr int kLogicalWidth = 400;
+    // The figures are rewritten at most this often, so a fast job is not slowed by its window.
+    static constexpr std::chrono::milliseconds kFiguresRefresh{200};
+
     TProgressWindow();
     ~TProgressWindow();
     TProgressWindow(const TProgressWindow&) = delete;
@@ -106,24 +114,38 @@ public:
     // The job begins: from here ShowAfter is counted. Later calls change nothing.
     void Start();
     // The job has come to `done` of `total`: brings the window up once ShowAfter has passed,
-    // then moves the bar and handles the window's messages (a press of Cancel among them).
+    // then moves the bar, rewrites the figures and handles the window's messages (a press of
+    // Cancel among them).
     void Step(std::uint64_t done, std::optional<std::uint64_t> total);
     // True once the user asked to stop.
     bool CancelRequested() const { return cancelRequested_; }
 
 private:
-    // Backend: makes and shows the window; moves its bar; handles the messages waiting for it.
-    // The backend sets cancelRequested_ when the user asks to stop.
+    // Backend: makes and shows the window (with figures_ as its figures); moves its bar; shows
+    // new figures; handles the messages waiting for it. The backend sets cancelRequested_ when
+    // the user asks to stop.
     void showNative();
     void moveNative(std::uint64_t done, std::optional<std::uint64_t> total);
+    void showFiguresNative();
     void handleMessages();
 
     struct Native;
     std::unique_ptr<Native> native_;
     std::optional<std::chrono::steady_clock::time_point> started_;
+    std::chrono::steady_clock::time_point figuresShown_;
+    std::string figures_;
     bool shown_ = false;
     bool cancelRequested_ = false;
 };
+
+// Backend: writes `text` where the person who started the program reads its standard output (or,
+// with `error`, its standard error): on POSIX the stream as it is; on Windows, where a GUI
+// program has no console of its own, the stream it was redirected to or else the console of the
+// program that started it. False when there is no such stream or writing fails.
+bool writeToStarter(bool error, const std::string& text);
+
+// Backend: a modal box with the information icon, one OK button, `caption` as its title.
+void showInformationBox(const std::string& caption, const std::string& text);
 
 // Backend: the arguments the program was started with, after its own name, as the program's
 // strings: on Windows read from the system's UTF-16 command line (argc and argv are then
@@ -137,9 +159,9 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Backend: brings up the window system. Returns false, having said why on stderr, when there
-    // is no desktop to show a window on.
-    bool Initialize();
+    // Backend: brings up the window system. Returns false when there is no desktop to show a
+    // window on, having said why on stderr if `explain`.
+    bool Initialize(bool explain = true);
 
     std::string Title;
     // What the program was started with (see commandLineArguments), for its forms to read.
@@ -159,6 +181,9 @@ public:
 
     // Shows the error's message in the error box captioned with Title, with the full stop rule.
     void ShowException(const std::exception& error);
+    // The same, for one file among several: "NAME: message.", NAME the file the error concerns
+    // (or else `fileName`) as vorel-convert names it, control characters escaped.
+    void ShowException(const std::exception& error, const std::string& fileName);
 
     // 0 after a success or a cancel, 1 once an error was shown.
     int ExitCode() const { return errorShown_ ? 1 : 0; }

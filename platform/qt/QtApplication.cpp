@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLoggingCategory>
+#include <QTranslator>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +58,16 @@ QIcon programIcon() {
     return icon;
 }
 
+// Qt's own texts (the file dialogs' labels and buttons, the progress window's Cancel) in the
+// user's language, from the translations Qt installs beside itself (on Debian in
+// qt6-translations-l10n). The program's own texts are English and stay so. Without them, or
+// for a language they lack, Qt's English remains.
+void translateQt(QCoreApplication& application, QTranslator& translator) {
+    if (translator.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        application.installTranslator(&translator);
+}
+
 } // namespace
 
 struct TApplication::Native {
@@ -65,6 +78,7 @@ struct TApplication::Native {
     char name[sizeof kProgramName] = {};
     char* argv[2] = {name, nullptr};
     std::unique_ptr<QApplication> application;
+    QTranslator translator; // Qt's own texts in the user's language, while the application lives
 };
 
 TApplication::TApplication() : native_(std::make_unique<Native>()) {
@@ -78,9 +92,10 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
     return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
 }
 
-bool TApplication::Initialize() {
+bool TApplication::Initialize(bool explain) {
     if (!qt::chooseWindowSystem()) {
-        std::fprintf(stderr, "%s\n", qt::kNoDisplayMessage);
+        if (explain)
+            std::fprintf(stderr, "%s\n", qt::kNoDisplayMessage);
         return false;
     }
     quietenQt();
@@ -93,7 +108,15 @@ bool TApplication::Initialize() {
     QGuiApplication::setApplicationVersion(QStringLiteral(VOREL_PRODUCT_VERSION_TEXT));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kProgramName));
     QApplication::setWindowIcon(programIcon());
+    translateQt(*native_->application, native_->translator);
     return true;
+}
+
+// The terminal's streams as they are: a program with a display still has them.
+bool writeToStarter(bool error, const std::string& text) {
+    std::FILE* stream = error ? stderr : stdout;
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+           std::fflush(stream) == 0;
 }
 
 } // namespace vorel

@@ -21,17 +21,25 @@ void makeRoomForTitle(QMessageBox& box, const QString& title) {
         grid->rowCount(), 0, 1, grid->columnCount());
 }
 
-} // namespace
-
 // The caption is the window's whole title: Qt appends the application's display name to window
 // titles only when one was set, and TApplication sets none.
-void showErrorBox(const std::string& caption, const std::string& text) {
+void showBox(QMessageBox::Icon icon, const std::string& caption, const std::string& text) {
     const QString title = qt::textFromBytes(caption);
-    QMessageBox box(QMessageBox::Critical, title, qt::textFromBytes(text), QMessageBox::Ok);
+    QMessageBox box(icon, title, qt::textFromBytes(text), QMessageBox::Ok);
     // A message quotes file names and dump text; Qt's guess would render "<b>" in them as markup.
     box.setTextFormat(Qt::PlainText);
     makeRoomForTitle(box, title);
     box.exec();
+}
+
+} // namespace
+
+void showErrorBox(const std::string& caption, const std::string& text) {
+    showBox(QMessageBox::Critical, caption, text);
+}
+
+void showInformationBox(const std::string& caption, const std::string& text) {
+    showBox(QMessageBox::Information, caption, text);
 }
 
 } // namespace vorel

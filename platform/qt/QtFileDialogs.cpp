@@ -2,6 +2,8 @@
 #include "platform/qt/QtText.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStringList>
 
 namespace vorel {
@@ -26,6 +28,16 @@ QStringList nameFilters(const std::string& filter) {
     return result;
 }
 
+// Qt's own size for its dialog (about 620 x 410) cuts the columns of names and dates short.
+constexpr QSize kDialogSize(800, 500);
+
+QSize dialogSize() {
+    QSize size = kDialogSize;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    return size;
+}
+
 // Both dialogs are Qt's own rather than the desktop's (DontUseNativeDialog): the same widget
 // on every desktop, and one that tests and scripted runs can drive.
 bool execute(FileDialogSettings& settings, QFileDialog::AcceptMode mode) {
@@ -48,6 +60,7 @@ bool execute(FileDialogSettings& settings, QFileDialog::AcceptMode mode) {
         dialog.setDirectory(qt::pathFromBytes(settings.InitialDir));
     if (!settings.FileName.empty())
         dialog.selectFile(qt::pathFromBytes(settings.FileName));
+    dialog.resize(dialogSize());
 
     if (dialog.exec() != QDialog::Accepted)
         return false;

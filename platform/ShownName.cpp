@@ -1,8 +1,8 @@
-#include "cli/ShownName.h"
+#include "platform/ShownName.h"
 
 #include <cstdio>
 
-namespace vorel::cli {
+namespace vorel {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::string shownName(std::string_view name) {
     return out;
 }
 
-} // namespace vorel::cli
+} // namespace vorel
