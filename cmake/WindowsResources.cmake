@@ -4,7 +4,9 @@
 #
 # The .ico holds a picture for each size: 16, 24 and 32 pixels drawn pixel by pixel, keeping their
 # 16-colour palette (the 32 x 32 one is the program's own icon), the larger ones rendered from the
-# scalable design.
+# scalable design. The drawn ones keep their transparency too ("None" in the XPMs): with it, the
+# .ico's AND mask marks those pixels, and their colour is black, as Windows draws them through the
+# mask; without it, they would show as black squares.
 find_program(VOREL_IMAGEMAGICK NAMES convert magick REQUIRED)
 find_program(VOREL_RSVG_CONVERT rsvg-convert REQUIRED)
 set(VOREL_RESOURCE_DIR ${PROJECT_BINARY_DIR}/resources)
@@ -14,7 +16,7 @@ set(icon_source ${PROJECT_SOURCE_DIR}/app/icons)
 set(icon_drawn ${icon_source}/vorel-16.xpm ${icon_source}/vorel-24.xpm ${icon_source}/vorel.xpm)
 set(icon_images)
 foreach(xpm IN LISTS icon_drawn)
-  list(APPEND icon_images "(" ${xpm} -type Palette ")")
+  list(APPEND icon_images "(" ${xpm} -type PaletteAlpha ")")
 endforeach()
 set(icon_rendered)
 foreach(size 48 64 128 256)

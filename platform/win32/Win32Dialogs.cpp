@@ -87,4 +87,9 @@ void showErrorBox(const std::string& caption, const std::string& text) {
                   MB_ICONERROR | MB_OK);
 }
 
+void showInformationBox(const std::string& caption, const std::string& text) {
+    ::MessageBoxW(nullptr, toUtf16ForDisplay(text).c_str(), toUtf16ForDisplay(caption).c_str(),
+                  MB_ICONINFORMATION | MB_OK);
+}
+
 } // namespace vorel

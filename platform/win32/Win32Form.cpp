@@ -148,7 +148,7 @@ TApplication::TApplication() : native_(std::make_unique<Native>()) {}
 TApplication::~TApplication() = default;
 
 // Windows always has a desktop to show a window on.
-bool TApplication::Initialize() {
+bool TApplication::Initialize(bool) {
     return true;
 }
 

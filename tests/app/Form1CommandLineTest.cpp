@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vorel {
 namespace {
 
@@ -32,8 +34,8 @@ TEST(Form1CommandLine, OneFileGoesStraightToTheSaveDialog) {
     EXPECT_FALSE(outcome.windowLeftVisible);
 }
 
-// Several files: each in turn; a failure is one box and the run goes on; a cancel in a save
-// dialog ends the run. The exit status is 1 when any file failed.
+// Several files: each in turn; a failure is one box, which names the file, and the run goes on;
+// a cancel in a save dialog ends the run. The exit status is 1 when any file failed.
 TEST(Form1CommandLine, SeveralFilesInTurn) {
     const QString save = "Save As";
     const QString box = VOREL_APPLICATION_TITLE;
@@ -44,6 +46,7 @@ TEST(Form1CommandLine, SeveralFilesInTurn) {
         std::vector<QString> titles;
         int exitCode;
         Names names;
+        Names boxes; // each box's text after the folder's path and "/"
     };
     const Row rows[] = {
         {"both converted",
@@ -51,43 +54,66 @@ TEST(Form1CommandLine, SeveralFilesInTurn) {
          {test::pressReturn, test::pressReturn},
          {save, save},
          0,
-         {"a.bin", "a.txt", "b.bin", "b.txt"}},
+         {"a.bin", "a.txt", "b.bin", "b.txt"},
+         {}},
         {"the first missing, the second converted",
          {"missing.txt", "b.txt"},
          {test::pressReturn, test::pressReturn},
          {box, save},
          1,
-         {"a.txt", "b.bin", "b.txt"}},
+         {"a.txt", "b.bin", "b.txt"},
+         {"missing.txt: File not found."}},
         {"the second missing, after the first converted",
          {"a.txt", "missing.txt"},
          {test::pressReturn, test::pressReturn},
          {save, box},
          1,
-         {"a.bin", "a.txt", "b.txt"}},
+         {"a.bin", "a.txt", "b.txt"},
+         {"missing.txt: File not found."}},
+        {"two failures, two boxes told apart",
+         {"missing.txt", "short.txt"},
+         {test::pressReturn, test::pressReturn, test::pressReturn},
+         {box, save, box},
+         1,
+         {"a.txt", "b.txt", "short.txt"},
+         {"missing.txt: File not found.", "short.txt: Line 1: too short for 16 hex pairs."}},
+        {"a control character in the name is shown escaped",
+         {"new\nline.txt", "b.txt"},
+         {test::pressReturn, test::pressReturn},
+         {box, save},
+         1,
+         {"a.txt", "b.bin", "b.txt"},
+         {"new\\nline.txt: File not found."}},
         {"a cancel in the first save dialog ends the run",
          {"a.txt", "b.txt"},
          {test::pressEscape},
          {save},
          0,
-         {"a.txt", "b.txt"}},
+         {"a.txt", "b.txt"},
+         {}},
         {"a cancel after a failure keeps exit status 1",
          {"missing.txt", "a.txt", "b.txt"},
          {test::pressReturn, test::pressEscape},
          {box, save},
          1,
-         {"a.txt", "b.txt"}},
+         {"a.txt", "b.txt"},
+         {"missing.txt: File not found."}},
         {"the image of the first stays after a cancel",
          {"a.txt", "b.txt"},
          {test::pressReturn, test::pressEscape},
          {save, save},
          0,
-         {"a.bin", "a.txt", "b.txt"}},
+         {"a.bin", "a.txt", "b.txt"},
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         test::TempFolder folder;
         test::writeFile(folder.file("a.txt"), kLine);
         test::writeFile(folder.file("b.txt"), "STE\r\n");
+        if (std::find(row.arguments.begin(), row.arguments.end(), "short.txt") !=
+            row.arguments.end())
+            test::writeFile(folder.file("short.txt"), "00 01\r\n");
         test::StartWith with;
         for (const std::string& name : row.arguments)
             with.arguments.push_back(folder.file(name));
@@ -96,22 +122,47 @@ TEST(Form1CommandLine, SeveralFilesInTurn) {
         EXPECT_EQ(outcome.unexpected, 0);
         EXPECT_EQ(outcome.exitCode, row.exitCode);
         EXPECT_EQ(outcome.names, row.names);
+        std::vector<QString> boxes;
+        for (const std::string& text : row.boxes)
+            boxes.push_back(QString::fromStdString(folder.file(text)));
+        EXPECT_EQ(outcome.boxTexts, boxes);
         for (const std::string& name : outcome.names) {
-            if (name == "a.bin")
+            if (name == "a.bin") {
                 EXPECT_EQ(test::readFile(folder.file(name)), kLineImage);
-            if (name == "b.bin")
+            }
+            if (name == "b.bin") {
                 EXPECT_EQ(test::readFile(folder.file(name)), std::string(256, '\0'));
+            }
         }
     }
 }
 
-// The box of a failed file names nothing but the failure, as a box after the open dialog does.
-TEST(Form1CommandLine, AMissingFileShowsFileNotFound) {
-    test::TempFolder folder;
-    const Outcome outcome = start(folder, {}, {{folder.file("missing.txt")}});
-    EXPECT_EQ(outcome.titles, std::vector<QString>{VOREL_APPLICATION_TITLE});
-    EXPECT_EQ(outcome.boxText, "File not found.");
-    EXPECT_EQ(outcome.exitCode, 1);
+// A start with one file shows the message alone, as a box after the open dialog does: the name is
+// added only where boxes of several files are to be told apart.
+TEST(Form1CommandLine, OneFileShowsTheMessageAlone) {
+    struct Row {
+        const char* name;
+        const char* file;
+        const char* contents; // nullptr: no such file
+        const char* box;
+    };
+    const Row rows[] = {
+        {"a missing file", "missing.txt", nullptr, "File not found."},
+        {"a short line", "short.txt", "00 01\r\n", "Line 1: too short for 16 hex pairs."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TempFolder folder;
+        if (row.contents)
+            test::writeFile(folder.file(row.file), row.contents);
+        std::vector<test::ModalScript::Step> steps;
+        if (row.contents)
+            steps.push_back(test::pressReturn);
+        const Outcome outcome = start(folder, steps, {{folder.file(row.file)}});
+        EXPECT_EQ(outcome.titles.back(), VOREL_APPLICATION_TITLE);
+        EXPECT_EQ(outcome.boxTexts, std::vector<QString>{row.box});
+        EXPECT_EQ(outcome.exitCode, 1);
+    }
 }
 
 } // namespace

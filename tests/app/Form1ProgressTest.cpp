@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,8 @@ struct WindowSeen {
     bool isProgressWindow = false;
     QString title;
     QString text;
+    int labelWidth = 0;
+    QFont labelFont;
     int maximum = -1;
     int value = -1;
     bool hasCancelButton = false;
@@ -51,14 +54,15 @@ struct Cancelled {
     int readsInAll = -1;
 };
 
-Cancelled cancelInMidRun(const std::function<void(QProgressDialog*)>& stop, bool sizeKnown) {
+Cancelled cancelInMidRun(const std::function<void(QProgressDialog*)>& stop, bool sizeKnown,
+                         const std::string& name = "board") {
     test::TempFolder folder;
-    test::writeFile(folder.file("board.txt"), dumpOf(kLines));
-    test::writeFile(folder.file("board.bin"), "the old image");
+    test::writeFile(folder.file(name + ".txt"), dumpOf(kLines));
+    test::writeFile(folder.file(name + ".bin"), "the old image");
 
     Cancelled result;
     test::SlowFeed feed{kPiece, sizeKnown, kAtOnce};
-    test::StartWith with{{folder.file("board.txt")},
+    test::StartWith with{{folder.file(name + ".txt")},
                          std::make_unique<test::SlowFileSystem>(feed),
                          std::chrono::milliseconds(0)};
     result.outcome = start(folder,
@@ -71,8 +75,11 @@ Cancelled cancelInMidRun(const std::function<void(QProgressDialog*)>& stop, bool
                                     return;
                                 }
                                 result.seen.title = dialog->windowTitle();
-                                if (auto* label = dialog->findChild<QLabel*>())
+                                if (auto* label = dialog->findChild<QLabel*>()) {
                                     result.seen.text = label->text();
+                                    result.seen.labelWidth = label->contentsRect().width();
+                                    result.seen.labelFont = label->font();
+                                }
                                 result.seen.maximum = dialog->maximum();
                                 result.seen.value = dialog->value();
                                 result.seen.hasCancelButton =
@@ -86,9 +93,18 @@ Cancelled cancelInMidRun(const std::function<void(QProgressDialog*)>& stop, bool
                            std::move(with));
     result.readsInAll = feed.readsStarted;
     // Whatever the stop, the old image stays and no temporary file is left beside it.
-    EXPECT_EQ(result.outcome.names, (Names{"board.bin", "board.txt"}));
-    EXPECT_EQ(test::readFile(folder.file("board.bin")), "the old image");
+    EXPECT_EQ(result.outcome.names, (Names{name + ".bin", name + ".txt"}));
+    EXPECT_EQ(test::readFile(folder.file(name + ".bin")), "the old image");
     return result;
+}
+
+// The figures line as the command line shows it: bytes, of the total with a percentage when the
+// size is known, and the speed.
+QRegularExpression figuresLine(bool sizeKnown) {
+    const QString size = QStringLiteral("[0-9]+(\\.[0-9])? (B|KiB|MiB|GiB)");
+    return QRegularExpression("^" + size +
+                              (sizeKnown ? " of " + size + " \\([0-9]+%\\)" : QString()) + ", " +
+                              size + "/s$");
 }
 
 TEST(Form1Progress, ASlowConversionShowsTheWindowAndStopsAtTheNextBlock) {
@@ -111,10 +127,15 @@ TEST(Form1Progress, ASlowConversionShowsTheWindowAndStopsAtTheNextBlock) {
         const Cancelled run = cancelInMidRun(row.stop, row.sizeKnown);
         ASSERT_TRUE(run.seen.isProgressWindow);
         EXPECT_EQ(run.seen.title, VOREL_APPLICATION_TITLE);
-        EXPECT_EQ(run.seen.text, "Reading board.txt");
+        const QStringList lines = run.seen.text.split(u'\n');
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0], "Reading board.txt");
+        EXPECT_TRUE(figuresLine(row.sizeKnown).match(lines[1]).hasMatch())
+            << lines[1].toStdString();
         EXPECT_TRUE(run.seen.hasCancelButton);
         EXPECT_GE(run.seen.width, qt::widthForTitle(VOREL_APPLICATION_TITLE))
             << "a window manager would cut the title short";
+        EXPECT_EQ(run.seen.width, TProgressWindow::kLogicalWidth);
         if (row.sizeKnown) {
             // The bar shows the share of the dump read so far.
             EXPECT_GT(run.seen.maximum, 0);
@@ -133,6 +154,20 @@ TEST(Form1Progress, ASlowConversionShowsTheWindowAndStopsAtTheNextBlock) {
         EXPECT_EQ(run.outcome.exitCode, 0);
         EXPECT_FALSE(run.outcome.windowLeftVisible);
     }
+}
+
+// Guards against a window that grew with its file's name until Cancel was off the screen: the
+// name is cut in the middle, keeping its beginning and its end, and the window keeps its width.
+TEST(Form1Progress, ALongNameIsCutInTheMiddleToTheWindowsWidth) {
+    const std::string name = "start-of-a-long-name-" + std::string(190, 'x') + "-end";
+    const Cancelled run = cancelInMidRun(test::pressEscape, true, name);
+    ASSERT_TRUE(run.seen.isProgressWindow);
+    EXPECT_EQ(run.seen.width, TProgressWindow::kLogicalWidth);
+    const QString line = run.seen.text.split(u'\n').front();
+    EXPECT_TRUE(line.startsWith("Reading start-of-a-long")) << line.toStdString();
+    EXPECT_TRUE(line.endsWith("x-end.txt")) << line.toStdString();
+    EXPECT_TRUE(line.contains(QChar(0x2026))) << "an ellipsis where the middle was";
+    EXPECT_LE(QFontMetrics(run.seen.labelFont).horizontalAdvance(line), run.seen.labelWidth);
 }
 
 // A cancel in the progress window ends the whole run, as one in a save dialog does; a file that

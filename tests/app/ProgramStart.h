@@ -37,19 +37,26 @@ struct Outcome {
     int unexpected = 0;
     int exitCode = -1;
     Names names;
-    QString boxText;
+    QString boxText;               // the last box's
+    std::vector<QString> boxTexts; // every box's, in turn
     bool windowLeftVisible = false;
 };
 
 inline Outcome start(const TempFolder& folder, std::vector<ModalScript::Step> steps,
                      StartWith with = {}) {
     Outcome outcome;
-    // An error box the steps leave to it: its text is read by the step that closes it.
-    steps.push_back([&](QWidget* window) {
-        if (auto* box = qobject_cast<QMessageBox*>(window))
-            outcome.boxText = box->text();
-        pressReturn(window);
-    });
+    // An error box the steps leave to it is closed by a last step. Every box's text is read before
+    // its step closes it.
+    steps.push_back(pressReturn);
+    for (ModalScript::Step& step : steps) {
+        step = [&outcome, step](QWidget* window) {
+            if (auto* box = qobject_cast<QMessageBox*>(window)) {
+                outcome.boxText = box->text();
+                outcome.boxTexts.push_back(box->text());
+            }
+            step(window);
+        };
+    }
     ModalScript script(steps);
     // Qt's application object is the test runner's; this one adds the frame.
     TApplication application;

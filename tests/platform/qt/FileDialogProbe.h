@@ -23,6 +23,7 @@ struct FileDialogSeen {
     QString presetName; // the name field's text
     bool resizable = false;
     Qt::WindowModality modality = Qt::NonModal;
+    QSize size;
 };
 
 inline FileDialogSeen lookAt(QWidget* window) {
@@ -46,6 +47,7 @@ inline FileDialogSeen lookAt(QWidget* window) {
         seen.presetName = field->text();
     seen.resizable = dialog->isSizeGripEnabled();
     seen.modality = dialog->windowModality();
+    seen.size = dialog->size();
     return seen;
 }
 

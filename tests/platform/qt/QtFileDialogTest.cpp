@@ -61,6 +61,18 @@ TEST(QtFileDialog, IsQtsOwnResizableApplicationModalDialog) {
     }
 }
 
+// Guards against Qt's own size for its dialog, which cuts the columns of names and dates short.
+// (The test's screen, 800 x 600, has room for it.)
+TEST(QtFileDialog, OpensLargeEnoughForItsColumns) {
+    for (Kind kind : {Kind::Open, Kind::Save}) {
+        SCOPED_TRACE(kind == Kind::Open ? "open" : "save");
+        FileDialogSettings settings;
+        const FileDialogSeen seen =
+            test::lookThenAnswer([&] { return execute(kind, settings); }, test::pressEscape, false);
+        EXPECT_EQ(seen.size, QSize(800, 500));
+    }
+}
+
 TEST(QtFileDialog, TitleIsTheSettingOrElseQtsOwnCaption) {
     FileDialogSettings titled;
     titled.Title = "Open file";
