@@ -19,7 +19,9 @@ check "the program is installed" test -x "$prefix/bin/vorel-converter"
 check "the menu entry is installed" test -f "$entry"
 # %F: "Open with" and a drop onto the entry hand the program the files, as local paths.
 check "the entry starts the program with the files" grep -qx 'Exec=vorel-converter %F' "$entry"
-check "the entry offers the program for text files" grep -qx 'MimeType=text/plain;' "$entry"
+# No MIME type: for text/plain, GIO would make the program the default for every text file in
+# some set-ups (desktop_entry_test.sh).
+check "the entry claims no file type" test -z "$(grep '^MimeType=' "$entry")"
 check "the entry names the icon" grep -qx 'Icon=vorel-converter' "$entry"
 check "the entry is valid" desktop-file-validate "$entry"
 check "the program has a manual page" \
