@@ -13,7 +13,7 @@ cmake --build "$build" -j "$(nproc)"
 # the descriptor once it accepts clients.
 fifo=$(mktemp -u)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
 xvfb=$!
 trap 'wineserver --kill 2>/dev/null || true; kill "$xvfb"' EXIT
 read -r display <"$fifo"

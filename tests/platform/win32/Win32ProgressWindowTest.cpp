@@ -11,6 +11,8 @@
 #include <commctrl.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -29,6 +31,33 @@ std::wstring textOf(HWND window) {
 
 HWND childOfClass(HWND parent, const wchar_t* className) {
     return ::FindWindowExW(parent, nullptr, className, nullptr);
+}
+
+RECT placeIn(HWND window, HWND control) {
+    RECT rect = {};
+    ::GetWindowRect(control, &rect);
+    ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+UINT dpiOfWindow(HWND window) {
+    using GetDpiForWindow = UINT(WINAPI*)(HWND);
+    const auto getDpi = reinterpret_cast<GetDpiForWindow>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    return getDpi ? getDpi(window) : 96;
+}
+
+// The width of `control`'s text in its own font.
+int textWidthIn(HWND control) {
+    const std::wstring text = textOf(control);
+    const HDC dc = ::GetDC(control);
+    const auto font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+    const HGDIOBJ previous = ::SelectObject(dc, font);
+    SIZE size = {};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(control, dc);
+    return size.cx;
 }
 
 TEST(Win32ProgressWindow, StaysHiddenUntilItsDelayHasPassed) {
@@ -92,6 +121,83 @@ TEST(Win32ProgressWindow, CancelEscapeAndTheCloseBoxAskToStop) {
         EXPECT_TRUE(::IsWindow(window));
     }
     EXPECT_EQ(progressWindow(), nullptr);
+}
+
+// Guards against a window laid out in pixels of 96 DPI whatever the screen's, whose label was cut
+// and covered by the bar at 192 DPI, and against a window that grew with a long name past the
+// screen. tools/test-windows.sh runs it at the prefix's DPI; progress_dpi_test.sh at 96 and 192
+// (VOREL_EXPECTED_DPI), comparing the sizes it writes to VOREL_LAYOUT_REPORT.
+TEST(Win32ProgressWindow, IsLaidOutForItsDpiWithALongNameCutToFit) {
+    TProgressWindow progress;
+    progress.Caption = "Vorel converter";
+    progress.Text = "Reading start-of-a-long-name-" + std::string(190, 'x') + "-end.txt";
+    progress.ShowAfter = std::chrono::milliseconds(0);
+    progress.Step(1 << 20, 4 << 20);
+    const HWND window = progressWindow();
+    ASSERT_NE(window, nullptr);
+    const UINT dpi = dpiOfWindow(window);
+    if (const char* expected = std::getenv("VOREL_EXPECTED_DPI")) {
+        ASSERT_EQ(dpi, static_cast<UINT>(std::atoi(expected))) << "the run's premise";
+    }
+
+    RECT client = {};
+    ::GetClientRect(window, &client);
+    EXPECT_EQ(client.right, ::MulDiv(TProgressWindow::kLogicalWidth, dpi, 96));
+    RECT frame = {};
+    ::GetWindowRect(window, &frame);
+    EXPECT_LE(frame.right - frame.left, ::GetSystemMetrics(SM_CXSCREEN));
+
+    const HWND name = childOfClass(window, L"Static");
+    const HWND figures = ::FindWindowExW(window, name, L"Static", nullptr);
+    const HWND bar = childOfClass(window, PROGRESS_CLASSW);
+    const HWND button = childOfClass(window, L"Button");
+    ASSERT_TRUE(name && figures && bar && button);
+    const RECT places[] = {placeIn(window, name), placeIn(window, figures), placeIn(window, bar),
+                           placeIn(window, button)};
+    // Top to bottom, none over another, all inside the window.
+    for (std::size_t i = 0; i + 1 < std::size(places); ++i)
+        EXPECT_LE(places[i].bottom, places[i + 1].top) << "control " << i;
+    for (const RECT& place : places) {
+        EXPECT_GE(place.left, 0);
+        EXPECT_LE(place.right, client.right);
+        EXPECT_LE(place.bottom, client.bottom);
+    }
+
+    // The name cut in the middle to its label, in the message font of the window's DPI.
+    const std::wstring shown = textOf(name);
+    EXPECT_EQ(shown.rfind(L"Reading start-of-a-long", 0), 0u);
+    EXPECT_NE(shown.find(L'\u2026'), std::wstring::npos);
+    EXPECT_EQ(shown.substr(shown.size() - 9), L"x-end.txt");
+    EXPECT_LE(textWidthIn(name), places[0].right - places[0].left);
+    EXPECT_LE(textWidthIn(figures), places[1].right - places[1].left);
+    EXPECT_LT(textWidthIn(button), places[3].right - places[3].left);
+    // The figures as the command line shows them; the speed after them.
+    EXPECT_EQ(textOf(figures).rfind(L"1.0 MiB of 4.0 MiB (25%)", 0), 0u) << textOf(figures).size();
+    LOGFONTW font = {};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(name, WM_GETFONT, 0, 0)), sizeof font,
+                 &font);
+    TEXTMETRICW metrics = {};
+    {
+        const HDC dc = ::GetDC(name);
+        const HGDIOBJ previous =
+            ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(name, WM_GETFONT, 0, 0)));
+        ::GetTextMetricsW(dc, &metrics);
+        ::SelectObject(dc, previous);
+        ::ReleaseDC(name, dc);
+    }
+    EXPECT_GE(places[0].bottom - places[0].top, metrics.tmHeight) << "the label cuts its text";
+
+    if (const char* report = std::getenv("VOREL_LAYOUT_REPORT")) {
+        std::ofstream out(report);
+        const auto size = [&](const RECT& place) {
+            out << ' ' << place.right - place.left << ' ' << place.bottom - place.top;
+        };
+        out << dpi;
+        size(client);
+        for (const RECT& place : places)
+            size(place);
+        out << ' ' << -font.lfHeight << '\n';
+    }
 }
 
 } // namespace
