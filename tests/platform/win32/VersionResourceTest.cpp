@@ -189,6 +189,76 @@ TEST_P(ProgramResources, MainIconHasEverySizeAndThe32By32OneIn16Colours) {
     EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 128, 256}));
 }
 
+// The pixels of `icon` drawn at `size` over a background of `colour`, as a title bar or Explorer
+// draws it: through its AND mask, then its colours.
+std::vector<COLORREF> drawnOver(HICON icon, int size, COLORREF colour) {
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = size;
+    format.bmiHeader.biHeight = -size;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const HDC dc = ::CreateCompatibleDC(nullptr);
+    const HBITMAP canvas = ::CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ previous = ::SelectObject(dc, canvas);
+    const HBRUSH background = ::CreateSolidBrush(colour);
+    const RECT all = {0, 0, size, size};
+    ::FillRect(dc, &all, background);
+    ::DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            pixels.push_back(::GetPixel(dc, x, y));
+    ::SelectObject(dc, previous);
+    ::DeleteObject(background);
+    ::DeleteObject(canvas);
+    ::DeleteDC(dc);
+    return pixels;
+}
+
+// Guards against the small pictures' black squares: their transparent pixels ("None" in the
+// drawn XPMs) lost on the way into the .ico, an AND mask without a bit set. Each drawn size, read
+// back from the program's icon, is drawn over white and over black: the corners show the
+// background, and every other pixel is either the background too or the same on both.
+TEST_P(ProgramResources, SmallIconsAreTransparentAroundTheirDrawing) {
+    const std::string directory = resource(L"MAINICON", MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */);
+    ASSERT_FALSE(directory.empty());
+    for (const int size : {16, 24, 32}) {
+        SCOPED_TRACE(size);
+        const int id = ::LookupIconIdFromDirectoryEx(
+            reinterpret_cast<BYTE*>(const_cast<char*>(directory.data())), TRUE, size, size,
+            LR_DEFAULTCOLOR);
+        ASSERT_NE(id, 0);
+        std::string picture = resource(MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3) /* RT_ICON */);
+        ASSERT_FALSE(picture.empty());
+        // The picture of that size, not another one scaled.
+        const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(picture.data());
+        ASSERT_EQ(header->biWidth, size);
+        const HICON icon = ::CreateIconFromResourceEx(reinterpret_cast<BYTE*>(picture.data()),
+                                                      static_cast<DWORD>(picture.size()), TRUE,
+                                                      0x00030000, size, size, LR_DEFAULTCOLOR);
+        ASSERT_NE(icon, nullptr);
+        const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0);
+        const std::vector<COLORREF> overWhite = drawnOver(icon, size, white);
+        const std::vector<COLORREF> overBlack = drawnOver(icon, size, black);
+        ::DestroyIcon(icon);
+        const int last = size - 1;
+        for (const int corner : {0, last, last * size, last * size + last}) {
+            EXPECT_EQ(overWhite[corner], white) << "corner " << corner;
+            EXPECT_EQ(overBlack[corner], black) << "corner " << corner;
+        }
+        int drawn = 0;
+        for (std::size_t i = 0; i < overWhite.size(); ++i) {
+            const bool transparent = overWhite[i] == white && overBlack[i] == black;
+            EXPECT_TRUE(transparent || overWhite[i] == overBlack[i]) << "pixel " << i;
+            drawn += !transparent;
+        }
+        // The drawing itself is opaque: a third of the picture at least.
+        EXPECT_GT(drawn, size * size / 3);
+    }
+}
+
 // The manifest that the system reads as the process starts (resource 1 of type RT_MANIFEST).
 TEST_P(ProgramResources, ManifestNamesTheModernSettings) {
     const std::string manifest = resource(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
