@@ -13,7 +13,7 @@ package_packages=("${run_packages[@]}" g++-mingw-w64-x86-64 googletest imagemagi
 # the packages stage leaves them out) and its checks: blhc, and hardening-check from devscripts.
 package_packages+=(debhelper devscripts libacl1-dev blhc)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev hyperfine time
-  xauth x11-utils x11-apps desktop-file-utils
+  xauth x11-utils x11-apps desktop-file-utils libglib2.0-bin qt6-translations-l10n
   clang libfuzzer-14-dev libclang-rt-14-dev util-linux e2fsprogs python3)
 
 case "${1:-}" in

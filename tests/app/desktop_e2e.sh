@@ -181,6 +181,19 @@ finish
 check "an error shown exits 1" test "$status" -eq 1
 check "a missing input creates nothing" test "$(ls "$work/program")" = board.txt
 
+# An unknown option: one box titled exactly "Vorel converter", the same line on stderr, exit
+# status 2, and the file named after it is not converted.
+start -x board.txt
+box=$(window "^Vorel converter$")
+check "an unknown option shows a box" test -n "$box"
+check "its title is exactly 'Vorel converter'" titled "$box" "Vorel converter"
+screenshot unknown-option-box
+xdotool windowfocus --sync "$box" && xdotool key Return
+finish
+check "an unknown option exits 2" test "$status" -eq 2
+check "an unknown option is said on stderr" test "$(cat "$work/err.log")" = "Unknown option: -x."
+check "no file is converted after an unknown option" test "$(ls "$work/program")" = board.txt
+
 # A cancel: Escape at the open dialog ends the program at once with exit status 0.
 start
 open=$(window "^Open file$")

@@ -49,5 +49,35 @@ if ! grep -q 'could not connect to display' "$work/err"; then
     failures=$((failures + 1))
 fi
 
+# Options are read before the display is looked for: --help and --version print on stdout and
+# exit 0; an unknown option is one line on stderr, alone, and exit status 2; after "--", an
+# argument that starts with "-" is a file.
+expect_output() { # name, status, stdout, stderr, arguments...
+    local name=$1 status=$2 out=$3 err=$4
+    shift 4
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+        timeout 30 "$converter" "$@" >"$work/out" 2>"$work/err" </dev/null
+    local got=$?
+    if [ "$got" -ne "$status" ] || [ "$(cat "$work/out")" != "$out" ] ||
+        [ "$(cat "$work/err")" != "$err" ]; then
+        echo "FAIL: $name: exit status $got, stdout and stderr:" >&2
+        cat "$work/out" "$work/err" >&2
+        failures=$((failures + 1))
+    fi
+}
+expect_output "--version" 0 "vorel-converter 2.01" "" --version
+expect_output "--version after a file" 0 "vorel-converter 2.01" "" board.txt --version
+expect_output "an unknown option" 2 "" "Unknown option: -x." -x board.txt
+expect_output "an unknown option, escaped" 2 "" 'Unknown option: --\033[2J.' $'--\e[2J'
+# A file after "--" ends as a start with a file does here: no display.
+no_display=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$converter" board.txt 2>&1)
+expect_output "a file after --" 1 "" "$no_display" -- -x
+env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$converter" --help >"$work/out" 2>"$work/err"
+if [ $? -ne 0 ] || [ "$(head -n 1 "$work/out")" != "Usage: vorel-converter [FILE]..." ] ||
+    ! grep -q -- '--version' "$work/out" || [ -s "$work/err" ]; then
+    echo "FAIL: --help" >&2
+    failures=$((failures + 1))
+fi
+
 [ "$failures" -eq 0 ] && echo "no display: all passed"
 [ "$failures" -eq 0 ]

@@ -46,6 +46,8 @@ screenshot() {
         ! cmp -s "$current" "$blank" && cmp -s "$previous" "$current" && break
         mv "$current" "$previous"
     done
+    # A window that keeps changing (a moving bar, figures) never settles: its last capture.
+    [ -f "$current" ] || current=$previous
     convert "xwd:$current" "png:$shots/$1"
 }
 
@@ -205,5 +207,32 @@ screenshot error-box-invalid-name.png
 typeInto "$box" key Return
 finish 1
 [ -z "$(ls -A "$work/rows/row")" ] || fail "files written: $(ls -A "$work/rows/row")"
+
+# Options, read before any window: --help and --version on the stream the program was started
+# with, exit status 0 and no window; an unknown option is one box and the same line on stderr,
+# exit status 2, and no file is converted.
+step "options"
+(cd "$work" && timeout 60 wine "$exe" --version >"$scratch/out" 2>>"$scratch/wine.log") ||
+    fail "--version: exit status $?"
+[ "$(tr -d '\r' <"$scratch/out")" = "vorel-converter 2.01" ] ||
+    fail "--version printed '$(cat "$scratch/out")'"
+(cd "$work" && timeout 60 wine "$exe" --help >"$scratch/out" 2>>"$scratch/wine.log") ||
+    fail "--help: exit status $?"
+[ "$(head -n 1 "$scratch/out" | tr -d '\r')" = "Usage: vorel-converter [FILE]..." ] ||
+    fail "--help printed '$(cat "$scratch/out")'"
+[ -z "$(xdotool search --onlyvisible --name 'Vorel converter' 2>/dev/null)" ] ||
+    fail "a window left by --help"
+rm -f "$work/board.bin"
+(cd "$work" && exec timeout 120 wine "$exe" -x "$folder\\board.txt" 2>"$scratch/err") &
+program_pid=$!
+message=$(ask 'Vorel converter' message) || fail "no box for an unknown option"
+[ "$message" = "Unknown option: -x." ] || fail "the box says '$message'"
+box=$(window '^Vorel converter$') || fail "no box window for an unknown option"
+screenshot unknown-option-box.png
+typeInto "$box" key Return
+finish 2
+grep -qx 'Unknown option: -x\.' <(tr -d '\r' <"$scratch/err") ||
+    fail "stderr: $(cat "$scratch/err")"
+[ ! -e "$work/board.bin" ] || fail "a file converted after an unknown option"
 
 echo "1 passed, 0 failed"
