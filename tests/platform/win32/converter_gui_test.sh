@@ -235,4 +235,29 @@ grep -qx 'Unknown option: -x\.' <(tr -d '\r' <"$scratch/err") ||
     fail "stderr: $(cat "$scratch/err")"
 [ ! -e "$work/board.bin" ] || fail "a file converted after an unknown option"
 
+# Boxes of a start with files: with several, each names its file as it was given, so that they
+# can be told apart; with one, the message alone, as after the open dialog.
+step "boxes of several files"
+closeBox() { # the message it showed
+    local box
+    box=$(window '^Vorel converter$') || fail "no box window"
+    typeInto "$box" key Return
+    # Until the box has gone, the next look would find it again.
+    while [ "$(ask 'Vorel converter' message 2>/dev/null)" = "$1" ]; do :; done
+}
+start "$folder\\absent.txt" "$folder\\gone.txt"
+message=$(ask 'Vorel converter' message) || fail "no box for the first file"
+[ "$message" = "$folder\\absent.txt: File not found." ] || fail "the first box says '$message'"
+screenshot error-box-named.png
+closeBox "$message"
+message=$(ask 'Vorel converter' message) || fail "no box for the second file"
+[ "$message" = "$folder\\gone.txt: File not found." ] || fail "the second box says '$message'"
+typeInto "$(window '^Vorel converter$')" key Return
+finish 1
+start "$folder\\absent.txt"
+message=$(ask 'Vorel converter' message) || fail "no box for one file"
+[ "$message" = "File not found." ] || fail "the box of one file says '$message'"
+typeInto "$(window '^Vorel converter$')" key Return
+finish 1
+
 echo "1 passed, 0 failed"
