@@ -36,17 +36,18 @@ blank="$scratch/blank.xwd"
 xwd -root -silent >"$blank"
 
 # A screenshot once something is drawn and the screen has stopped changing: a window is mapped
-# before it is painted. (There is no window manager, so no title bars: the captions are checked
-# by name when each window is looked for.)
+# before it is painted. A window that never settles (a moving bar, figures that change): with
+# "moving", the first capture with something drawn. (There is no window manager, so no title
+# bars: the captions are checked by name when each window is looked for.)
 screenshot() {
     local previous="$scratch/previous.xwd" current="$scratch/current.xwd"
     cp "$blank" "$previous"
     for _ in $(seq 100); do
         xwd -root -silent >"$current"
-        ! cmp -s "$current" "$blank" && cmp -s "$previous" "$current" && break
+        ! cmp -s "$current" "$blank" && { [ "${2:-}" = moving ] || cmp -s "$previous" "$current"; } &&
+            break
         mv "$current" "$previous"
     done
-    # A window that keeps changing (a moving bar, figures) never settles: its last capture.
     [ -f "$current" ] || current=$previous
     convert "xwd:$current" "png:$shots/$1"
 }
@@ -140,7 +141,7 @@ start "$folder\\slow.txt"
 save=$(window '^Save') || fail "no save dialog for the slow dump"
 typeInto "$save" key Return
 progress=$(window '^Vorel converter$') || fail "no progress window"
-screenshot progress-window.png
+screenshot progress-window.png moving
 typeInto "$progress" key Escape
 step "progress window cancelled"
 finish 0
