@@ -3,8 +3,10 @@
 
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
 #include <QStringList>
+#include <QTreeView>
 
 namespace vorel {
 
@@ -28,7 +30,7 @@ QStringList nameFilters(const std::string& filter) {
     return result;
 }
 
-// Qt's own size for its dialog (about 620 x 410) cuts the columns of names and dates short.
+// Qt's own size for its dialog (about 620 x 410) leaves little room for its columns.
 constexpr QSize kDialogSize(800, 500);
 
 QSize dialogSize() {
@@ -36,6 +38,18 @@ QSize dialogSize() {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size());
     return size;
+}
+
+// The detail view's columns of size, type and date each as wide as what they show (Qt's fixed
+// widths cut "plain text document" and the dates short), the names taking the room left.
+void fitColumns(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 // Both dialogs are Qt's own rather than the desktop's (DontUseNativeDialog): the same widget
@@ -61,6 +75,7 @@ bool execute(FileDialogSettings& settings, QFileDialog::AcceptMode mode) {
     if (!settings.FileName.empty())
         dialog.selectFile(qt::pathFromBytes(settings.FileName));
     dialog.resize(dialogSize());
+    fitColumns(dialog);
 
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -3,9 +3,14 @@
 #include "tests/support/TempFolder.h"
 
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace vorel {
 namespace {
@@ -61,15 +66,44 @@ TEST(QtFileDialog, IsQtsOwnResizableApplicationModalDialog) {
     }
 }
 
-// Guards against Qt's own size for its dialog, which cuts the columns of names and dates short.
-// (The test's screen, 800 x 600, has room for it.)
-TEST(QtFileDialog, OpensLargeEnoughForItsColumns) {
+// Guards against Qt's own size for its dialog and its columns, which cut a file's type and date
+// short ("pla...ent", "14 Dec...:12:14"): the dialog opens at 800 x 500 (the test's screen,
+// 800 x 600, has room for it), and once the folder is read, the columns of size, type and date
+// are as wide as what they show. (The offscreen platform's font is small enough for Qt's own
+// widths; the desktop test's screenshot of the open dialog shows them on a real X server.)
+TEST(QtFileDialog, OpensLargeEnoughToShowItsColumnsWhole) {
     for (Kind kind : {Kind::Open, Kind::Save}) {
         SCOPED_TRACE(kind == Kind::Open ? "open" : "save");
+        test::TempFolder folder;
+        test::writeFile(folder.file("board.txt"), "STE\r\n");
         FileDialogSettings settings;
-        const FileDialogSeen seen =
-            test::lookThenAnswer([&] { return execute(kind, settings); }, test::pressEscape, false);
+        settings.InitialDir = folder.path().string();
+        bool listed = false;
+        std::vector<int> shortBy;
+        const FileDialogSeen seen = test::lookThenAnswer(
+            [&] { return execute(kind, settings); },
+            [&](QWidget* dialog) {
+                auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+                listed = view && QTest::qWaitFor([&] {
+                             return view->model()->rowCount(view->rootIndex()) > 0;
+                         });
+                if (listed) {
+                    QCoreApplication::processEvents();
+                    const QModelIndex file = view->model()->index(0, 0, view->rootIndex());
+                    const QFontMetrics metrics(view->font());
+                    for (int column = 1; column < view->header()->count(); ++column) {
+                        const QString text = file.siblingAtColumn(column).data().toString();
+                        shortBy.push_back(std::max(0, metrics.horizontalAdvance(text) -
+                                                          view->header()->sectionSize(column)));
+                    }
+                }
+                test::pressEscape(dialog);
+            },
+            false);
         EXPECT_EQ(seen.size, QSize(800, 500));
+        ASSERT_TRUE(listed) << "the folder was never listed";
+        EXPECT_EQ(shortBy, std::vector<int>(shortBy.size(), 0));
+        EXPECT_FALSE(shortBy.empty());
     }
 }
 
