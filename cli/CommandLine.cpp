@@ -26,6 +26,7 @@ const char kHelp[] =
     "  -v, --verbose      after each INPUT, say on stderr the lines it held (data,\n"
     "                     STE, blank), the image's size and the time taken\n"
     "  -q, --quiet        show no progress line\n"
+    "      --sync         flush a new output to the disk as well (replaced ones are)\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n"
     "      --             end the options: every argument after it is an INPUT\n"
@@ -65,7 +66,8 @@ struct Flag {
 constexpr Flag kFlags[] = {
     {'q', "--quiet", &CommandLine::quiet}, {'f', "--force", &CommandLine::force},
     {'d', "--dump", &CommandLine::dump},   {0, "--crlf", &CommandLine::crLf},
-    {'t', "--test", &CommandLine::test},   {'v', "--verbose", &CommandLine::verbose}};
+    {'t', "--test", &CommandLine::test},   {'v', "--verbose", &CommandLine::verbose},
+    {0, "--sync", &CommandLine::sync}};
 
 const Flag* flagNamed(std::string_view name) {
     for (const Flag& flag : kFlags)
@@ -87,7 +89,8 @@ void checkTogether(const CommandLine& line) {
     const std::pair<bool, const char*> writing[] = {{line.dump, "-d"},
                                                     {line.output.has_value(), "-o"},
                                                     {line.force, "-f"},
-                                                    {line.crLf, "--crlf"}};
+                                                    {line.crLf, "--crlf"},
+                                                    {line.sync, "--sync"}};
     for (const auto& [given, name] : writing)
         if (line.test && given)
             usageError(std::string("-t and ") + name + " do not go together");

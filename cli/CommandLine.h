@@ -18,6 +18,7 @@ struct CommandLine {
     bool crLf = false;    // --crlf: the dump's lines end in CR LF
     bool test = false;    // -t: each INPUT is decoded, and nothing is written
     bool verbose = false; // -v: a line on stderr for each INPUT done
+    bool sync = false;    // --sync: a new output is flushed to the disk too
 };
 
 // A command line that asks for nothing the program can do; `message` says what is wrong.

@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
     task.verbose = line.verbose;
     // A dump is text, which a terminal may show; an image is not.
     const std::unique_ptr<vorel::FileSystem> native = vorel::makeNativeFileSystem(
-        line.dump ? vorel::OutputContent::Text : vorel::OutputContent::Image);
+        line.dump ? vorel::OutputContent::Text : vorel::OutputContent::Image,
+        line.sync ? vorel::Flush::Always : vorel::Flush::BeforeReplacing);
     vorel::cli::StandardStreams files(*native);
     const std::vector<vorel::cli::Input> inputs = vorel::cli::expandInputs(files, line.inputs);
     // A pattern that matched several files is several INPUTs, as a shell's expansion would be.

@@ -7,6 +7,22 @@
 
 namespace vorel {
 
+namespace {
+
+// A dump that breaks the format may only have been cut or rewritten while it was read (a line
+// cut short where the file ended for a moment): the change is the cause, and is what is said.
+// Another failure to close it adds nothing to the format error.
+void reportChangeFirst(InputFile& input) {
+    try {
+        input.close();
+    } catch (const Error& closing) {
+        if (closing.code() == code::kSharingViolation)
+            throw;
+    }
+}
+
+} // namespace
+
 RunOutcome runConversion(Dialogs& dialogs, FileSystem& files, DecoderPath decoder,
                          Progress* progress, DumpCounts* counts) {
     const std::optional<std::string> inputPath = dialogs.askInputPath();
@@ -28,6 +44,8 @@ RunOutcome runConversion(Dialogs& dialogs, FileSystem& files, DecoderPath decode
     } catch (const ConversionCancelled&) {
         return RunOutcome::Cancelled;
     } catch (const Error& error) {
+        if (error.code() == 0)
+            reportChangeFirst(*input);
         if (error.path().empty())
             throw error.withPath(*inputPath);
         throw;

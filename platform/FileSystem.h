@@ -120,7 +120,13 @@ public:
 // text, a dump, which may go to a terminal as to any other output.
 enum class OutputContent { Image, Text };
 
+// When an image in a temporary file is flushed to the disk, before it takes the output's name: a
+// file that replaces another always is, so that a crash or a failing disk never swaps the old
+// image for one the disk has not taken; a new name only when asked (then its name is flushed too).
+enum class Flush { BeforeReplacing, Always };
+
 // The file layer of the system the program runs on.
-std::unique_ptr<FileSystem> makeNativeFileSystem(OutputContent content = OutputContent::Image);
+std::unique_ptr<FileSystem> makeNativeFileSystem(OutputContent content = OutputContent::Image,
+                                                 Flush flush = Flush::BeforeReplacing);
 
 } // namespace vorel

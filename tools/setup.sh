@@ -5,7 +5,8 @@
 #   tools/setup.sh package   what building and checking the packages needs (tools/package.sh)
 set -eu
 
-run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev librsvg2-bin xxd)
+run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev librsvg2-bin xxd
+  libacl1-dev)
 # debhelper finds the binaries to strip and to take dependencies from with `file`.
 package_packages=("${run_packages[@]}" g++-mingw-w64-x86-64 googletest imagemagick dpkg-dev file
   zip unzip lintian appstream mmdebstrap wine wine64 xvfb xdotool wixl msitools)
@@ -14,7 +15,7 @@ package_packages=("${run_packages[@]}" g++-mingw-w64-x86-64 googletest imagemagi
 package_packages+=(debhelper devscripts libacl1-dev blhc)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev hyperfine time
   xauth x11-utils x11-apps desktop-file-utils libglib2.0-bin qt6-translations-l10n
-  clang libfuzzer-14-dev libclang-rt-14-dev util-linux e2fsprogs python3)
+  clang libfuzzer-14-dev libclang-rt-14-dev util-linux e2fsprogs python3 acl)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;

@@ -16,7 +16,24 @@ namespace {
 
 static_assert(ATOMIC_INT_LOCK_FREE == 2, "the signal handler needs lock-free atomics");
 
-constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the program and that says "stop" rather than "bug":
+// the fault signals (SEGV, BUS, ILL, FPE, ABRT, TRAP, SYS) are left to end it as they do, and
+// SIGXFSZ to the file layer, which ignores it so that a file size limit fails the write instead.
+// SIGPIPE is one of them only when another process sends it (see onInterruption). The real-time
+// signals are added at run time: their range is the C library's to say.
+constexpr int kInterruptions[] = {
+    SIGHUP,    SIGINT,  SIGQUIT,   SIGPIPE, SIGALRM, SIGTERM,
+    SIGUSR1,   SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+};
 
 enum SlotState : int { kFree, kFilling, kActive };
 
@@ -29,23 +46,47 @@ struct Slot {
 // Several targets live at once only in tests; a program converts one file at a time.
 Slot slots[8];
 
-extern "C" void onInterruption(int signal) {
+// A write to a pipe or socket whose reader is gone makes the kernel send SIGPIPE to the writer,
+// as if the process had sent it to itself, and the write then fails with EPIPE: the file layer
+// fails that target, or ends the program for the standard output. Only a SIGPIPE that another
+// process sent is an interruption.
+bool raisedByOwnWrite(int signal, const siginfo_t* info) {
+    return signal == SIGPIPE && info && info->si_code == SI_USER && info->si_pid == ::getpid();
+}
+
+extern "C" void onInterruption(int signal, siginfo_t* info, void*) {
     const int saved = errno;
+    if (raisedByOwnWrite(signal, info)) {
+        errno = saved;
+        return;
+    }
     for (Slot& slot : slots)
         if (slot.state.load(std::memory_order_acquire) == kActive)
             ::unlinkat(slot.folder, slot.name, 0);
-    // SA_RESETHAND has put back the default action, and the signal is blocked while its handler
-    // runs: raised again, it is delivered the moment the handler returns, and ends the program
-    // with the status the caller expects of it.
+    // With the default action back, and the signal blocked while its handler runs, the signal
+    // raised again is delivered the moment the handler returns, and ends the program with the
+    // status (and, for the core-dumping ones, the core) the caller expects of it.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(signal, &byDefault, nullptr);
     ::raise(signal);
     errno = saved;
+}
+
+template <typename Visit> void forEachInterruption(Visit visit) {
+    for (const int signal : kInterruptions)
+        visit(signal);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        visit(signal);
+#endif
 }
 
 sigset_t interruptionSet() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int signal : kInterruptions)
-        sigaddset(&set, signal);
+    forEachInterruption([&set](int signal) { sigaddset(&set, signal); });
     return set;
 }
 
@@ -73,15 +114,16 @@ void InterruptionCleanup::unregister(int slot) {
 
 void InterruptionCleanup::install() {
     struct sigaction action {};
-    action.sa_handler = onInterruption;
+    action.sa_sigaction = onInterruption;
+    // One interruption at a time: a second one waits until the first has ended the program.
     action.sa_mask = interruptionSet();
-    action.sa_flags = SA_RESETHAND;
-    for (const int signal : kInterruptions) {
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    forEachInterruption([&action](int signal) {
         struct sigaction old {};
-        if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
-            continue;
+        if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            return;
         ::sigaction(signal, &action, nullptr);
-    }
+    });
 }
 
 InterruptionsHeld::InterruptionsHeld() {

@@ -4,11 +4,13 @@
 
 namespace vorel {
 
-// The temporary files that an interruption (SIGINT, SIGTERM, SIGHUP) removes before the program
-// ends. The file layer registers each temporary file by its folder's descriptor and its name while
-// it exists; the signal handler may call only async-signal-safe functions, so the registry is a
-// fixed table whose slots are published through lock-free atomics, and the handler does no more
-// than unlinkat() each registered name and raise the signal again.
+// The temporary files that an interruption removes before the program ends: any signal whose
+// default action ends the program and that asks it to stop (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGUSR1, the real-time signals, a SIGPIPE sent by another process, ...; see Interruption.cpp).
+// The file layer registers each temporary file by its folder's descriptor and its name while it
+// exists; the signal handler may call only async-signal-safe functions, so the registry is a fixed
+// table whose slots are published through lock-free atomics, and the handler does no more than
+// unlinkat() each registered name and raise the signal again.
 class InterruptionCleanup {
 public:
     // Returns a slot for unregister(), or -1 when the table is full (the file is then left to the
@@ -21,7 +23,7 @@ public:
     static void install();
 };
 
-// Holds back SIGINT, SIGTERM and SIGHUP while it lives, so that a rename and the registry that
+// Holds back the interruptions while it lives, so that a rename and the registry that
 // goes with it change together; a signal that came meanwhile is delivered at the end.
 class InterruptionsHeld {
 public:

@@ -23,17 +23,25 @@ Error posixError(int number, const std::string& path) {
         return Error::fromCode(folderMissing(path) ? code::kInvalidFilename : code::kFileNotFound,
                                path);
     case ENOTDIR:
-    case ENAMETOOLONG: return Error::fromCode(code::kInvalidFilename, path);
+    case ENAMETOOLONG:
+        return Error::fromCode(code::kInvalidFilename, path);
     case EMFILE:
-    case ENFILE: return Error::fromCode(code::kTooManyOpenFiles, path);
+    case ENFILE:
+        return Error::fromCode(code::kTooManyOpenFiles, path);
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return Error::fromCode(code::kAccessDenied, path);
+    case EISDIR:
+        return Error::fromCode(code::kAccessDenied, path);
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return Error::fromCode(code::kDiskFull, path);
-    default: return Error::ioError(number, path);
+    case EFBIG:
+        return Error::fromCode(code::kDiskFull, path);
+    // A FIFO or device whose reader is gone: not "I/O error 32", which is the dump itself.
+    case EPIPE:
+        return Error(EPIPE, "Broken pipe", path);
+    default:
+        return Error::ioError(number, path);
     }
 }
 

@@ -81,19 +81,19 @@ std::optional<FileIdentity> PosixFileSystem::identifyStandardOutput() {
 
 std::unique_ptr<OutputTarget> PosixFileSystem::openOutput(const std::string& target,
                                                           const InputFile& input) {
-    return openPosixTarget(target, identityOfInput(input), content_);
+    return openPosixTarget(target, identityOfInput(input), content_, flush_);
 }
 
 std::unique_ptr<OutputTarget> PosixFileSystem::openStandardOutput() {
     return openPosixStandardOutput(content_);
 }
 
-std::unique_ptr<FileSystem> makeNativeFileSystem(OutputContent content) {
+std::unique_ptr<FileSystem> makeNativeFileSystem(OutputContent content, Flush flush) {
     // Past a file size limit (RLIMIT_FSIZE) the system kills the writer with SIGXFSZ, leaving the
     // temporary file behind and saying nothing. Ignored, the signal turns into write() failing
     // with EFBIG, which the run reports as "Disk full" and cleans up after.
     std::signal(SIGXFSZ, SIG_IGN);
-    return std::make_unique<PosixFileSystem>(content);
+    return std::make_unique<PosixFileSystem>(content, flush);
 }
 
 } // namespace vorel

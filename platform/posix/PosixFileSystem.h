@@ -9,7 +9,9 @@ namespace vorel {
 // image over the open dump text, is caught by comparing the two files' identities.
 class PosixFileSystem : public FileSystem {
 public:
-    explicit PosixFileSystem(OutputContent content = OutputContent::Image) : content_(content) {}
+    explicit PosixFileSystem(OutputContent content = OutputContent::Image,
+                             Flush flush = Flush::BeforeReplacing)
+        : content_(content), flush_(flush) {}
 
     std::unique_ptr<InputFile> openRead(const std::string& path) override;
     std::unique_ptr<InputFile> openStandardInput() override;
@@ -25,6 +27,7 @@ public:
 
 private:
     OutputContent content_;
+    Flush flush_;
 };
 
 } // namespace vorel

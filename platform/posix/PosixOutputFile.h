@@ -18,18 +18,26 @@ public:
                     BrokenPipe brokenPipe = BrokenPipe::Fails, Holes holes = Holes::Never);
 
     void write(const void* data, std::size_t size) override;
+    // With flushOnClose(), the data goes to the disk first; its failure is the write's.
     void close() override;
     const std::string& path() const override { return path_; }
 
     std::size_t holeBlockSize() const override { return holeBlock_; }
     void skipZeros(std::size_t size) override;
 
+    // close() waits until the disk holds the data (fdatasync).
+    void flushOnClose() { flushOnClose_ = true; }
+
 private:
+    bool leaveHole(std::size_t size);
+
     Descriptor fd_;
     std::string path_;
     std::string shownPath_;
     BrokenPipe brokenPipe_;
     std::size_t holeBlock_ = 0;
+    bool holesRefused_ = false;
+    bool flushOnClose_ = false;
 };
 
 } // namespace vorel

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/posix/Interruption.h"
+#include "platform/posix/KeptAccess.h"
 #include "platform/posix/OutputPath.h"
 #include "platform/posix/PosixError.h"
 #include "platform/posix/PosixInputFile.h"
@@ -58,13 +59,14 @@ std::string temporaryName(const std::string& name, unsigned attempt, long nameMa
 class ReplacingTarget : public OutputTarget {
 public:
     ReplacingTarget(std::string path, OutputPath where, std::optional<struct stat> existing,
-                    std::optional<FileIdentity> input)
-        : path_(std::move(path)), where_(std::move(where)), existing_(existing), input_(input) {
+                    std::optional<FileIdentity> input, Flush flush)
+        : path_(std::move(path)), where_(std::move(where)), existing_(existing), input_(input),
+          flushName_(flush == Flush::Always) {
         long nameMax = ::fpathconf(where_.folder.get(), _PC_NAME_MAX);
         if (nameMax <= 0 || nameMax > NAME_MAX)
             nameMax = NAME_MAX;
-        // The owner's and group's bits are set once the owner is: a new file is private until
-        // then. A new output gets what any new file gets, 0666 less the umask.
+        // The owner's and group's bits are set once the owner and the access list are: a new file
+        // is private until then. A new output gets what any new file gets, 0666 less the umask.
         const mode_t creationMode = existing_ ? S_IRUSR | S_IWUSR : 0666;
         for (unsigned attempt = 0;; ++attempt) {
             temporary_ = temporaryName(where_.name, attempt, nameMax);
@@ -79,12 +81,14 @@ public:
                     file_ = std::make_unique<PosixOutputFile>(
                         fd, shownTemporary(), path_, PosixOutputFile::BrokenPipe::Fails,
                         PosixOutputFile::Holes::WhereTheFileCan);
+                    if (existing_ || flush == Flush::Always)
+                        file_->flushOnClose();
                     holdTemporary(fd);
+                    keepWhatTheOldFileGave(fd);
                 } catch (...) {
                     discard();
                     throw;
                 }
-                keepOwnerAndMode(fd);
                 return;
             }
             if (errno != EEXIST || attempt == 100)
@@ -108,6 +112,8 @@ public:
         committed_ = true;
         InterruptionCleanup::unregister(slot_);
         slot_ = -1;
+        if (flushName_)
+            flushFolder();
     }
 
 private:
@@ -123,15 +129,64 @@ private:
     int folder() const { return where_.folder.get(); }
 
     // A replaced file keeps its owner and group as far as the caller may set them (root always),
-    // then its permission bits; set-user-ID and set-group-ID only where the owner was kept.
-    void keepOwnerAndMode(int fd) {
+    // its access list and extended attributes, then its permission bits; set-user-ID and
+    // set-group-ID only where the owner was kept. The access list comes before the mode, whose
+    // group bits are the list's mask.
+    void keepWhatTheOldFileGave(int fd) {
         if (!existing_)
             return;
         bool keptOwner = ::fchown(fd, existing_->st_uid, existing_->st_gid) == 0;
         if (!keptOwner)
             keptOwner = ::fchown(fd, static_cast<uid_t>(-1), existing_->st_gid) == 0 &&
                         existing_->st_uid == ::geteuid();
+        Descriptor held;
+        const ReplacedFile old = openReplaced(held);
+        keepAccessList(old, fd, path_);
+        keepExtendedAttributes(old, fd, path_);
         ::fchmod(fd, existing_->st_mode & (keptOwner ? 07777 : 0777));
+    }
+
+    // The file to be replaced, opened to read what it gives: for reading, or where the caller may
+    // write it but not read it, by its place alone (held in `holder`).
+    ReplacedFile openReplaced(Descriptor& holder) {
+        constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+        holder = Descriptor(::openat(folder(), where_.name.c_str(), kReadFlags));
+        bool byPlace = false;
+#ifdef O_PATH
+        if (holder.get() < 0 && errno == EACCES) {
+            holder = Descriptor(
+                ::openat(folder(), where_.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            byPlace = true;
+        }
+#endif
+        struct stat info;
+        if (holder.get() < 0 || ::fstat(holder.get(), &info) != 0) {
+            if (errno == ENOENT || errno == ELOOP)
+                throw Error(code::kSharingViolation, kChanged, path_);
+            throw posixError(errno, path_);
+        }
+        if (!(identityOf(info) == identityOf(*existing_)))
+            throw Error(code::kSharingViolation, kChanged, path_);
+        ReplacedFile old;
+        if (byPlace)
+            old.path = "/proc/self/fd/" + std::to_string(holder.get());
+        else
+            old.fd = holder.get();
+        return old;
+    }
+
+    // The new name on the disk too: the folder that holds it is flushed. A folder the caller may
+    // search but not read cannot be opened to flush it, nor can every file system flush one.
+    void flushFolder() {
+        const Descriptor opened(
+            ::openat(folder(), ".", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (opened.get() < 0) {
+            if (errno == EACCES)
+                return;
+            throw posixError(errno, path_);
+        }
+        if (::fsync(opened.get()) != 0 && errno != EINVAL)
+            throw posixError(errno, path_);
     }
 
     // A second descriptor of the temporary file, kept after the image's own is closed: while it
@@ -146,8 +201,14 @@ private:
         struct stat written;
         struct stat held;
         hold_ = Descriptor(::openat(folder(), temporary_.c_str(), kHoldFlags));
-        if (::fstat(fd, &written) != 0 || hold_.get() < 0 || ::fstat(hold_.get(), &held) != 0 ||
-            !(identityOf(written) == identityOf(held)))
+        // Out of descriptors, or any failure to look: said as it is, not as a loss.
+        if (hold_.get() < 0 || ::fstat(fd, &written) != 0 || ::fstat(hold_.get(), &held) != 0) {
+            if (errno != ENOENT)
+                throw posixError(errno, path_);
+            throw Error(code::kFileNotFound, std::string(kTemporaryLost) + " removed",
+                        shownTemporary());
+        }
+        if (!(identityOf(written) == identityOf(held)))
             throw Error(code::kSharingViolation, std::string(kTemporaryLost) + " replaced",
                         shownTemporary());
         temporaryIdentity_ = identityOf(written);
@@ -158,6 +219,8 @@ private:
     void checkTemporary() {
         struct stat info;
         if (::fstatat(folder(), temporary_.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                throw posixError(errno, path_);
             ownsTemporary_ = false;
             throw Error(code::kFileNotFound, std::string(kTemporaryLost) + " removed",
                         shownTemporary());
@@ -239,6 +302,7 @@ private:
     int slot_ = -1;
     bool committed_ = false;
     bool ownsTemporary_ = true;
+    bool flushName_;
 };
 
 // A device, a FIFO or the standard output: the bytes go straight there, and there is nothing to
@@ -278,14 +342,16 @@ std::unique_ptr<OutputTarget> openNode(const std::string& path, const OutputPath
 
 } // namespace
 
-std::unique_ptr<OutputTarget>
-openPosixTarget(const std::string& path, std::optional<FileIdentity> input, OutputContent content) {
+std::unique_ptr<OutputTarget> openPosixTarget(const std::string& path,
+                                              std::optional<FileIdentity> input,
+                                              OutputContent content, Flush flush) {
     OutputPath where = resolveOutputPath(path);
     struct stat info;
     if (::fstatat(where.folder.get(), where.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
             throw posixError(errno, path);
-        return std::make_unique<ReplacingTarget>(path, std::move(where), std::nullopt, input);
+        return std::make_unique<ReplacingTarget>(path, std::move(where), std::nullopt, input,
+                                                 flush);
     }
     if (input && identityOf(info) == *input)
         throw Error::fromCode(code::kSharingViolation, path);
@@ -297,7 +363,7 @@ openPosixTarget(const std::string& path, std::optional<FileIdentity> input, Outp
         return openNode(path, where, info, content);
     if (!S_ISREG(info.st_mode) || !writable(info, where.folder.get(), where.name))
         throw posixError(EACCES, path);
-    return std::make_unique<ReplacingTarget>(path, std::move(where), info, input);
+    return std::make_unique<ReplacingTarget>(path, std::move(where), info, input, flush);
 }
 
 std::unique_ptr<OutputTarget> openPosixStandardOutput(OutputContent content) {

@@ -13,12 +13,13 @@ namespace vorel {
 // at the end checked:
 // - nothing there, or a regular file: the image goes to a temporary file beside it, in the same
 //   folder, which replaces the target on commit() if the name still leads to what was checked
-//   here (see ReplacingTarget in PosixTargets.cpp);
+//   here (see ReplacingTarget in PosixTargets.cpp), flushed to the disk first as `flush` says;
 // - a character or block device, a FIFO: written straight to, the node left as it is;
 // - a socket, a folder, the input itself: refused; and a terminal, unless `content` is text.
 std::unique_ptr<OutputTarget> openPosixTarget(const std::string& path,
                                               std::optional<FileIdentity> input,
-                                              OutputContent content = OutputContent::Image);
+                                              OutputContent content = OutputContent::Image,
+                                              Flush flush = Flush::BeforeReplacing);
 
 // The standard output, written straight to; refused when it is a terminal, unless `content` is
 // text. A closed pipe ends the program.
