@@ -124,12 +124,19 @@ public:
     void write(const void* data, std::size_t size) override {
         writeAll(pending_.handle(), data, size, shownPath_);
     }
+    // With flushOnClose(), the data goes to the disk first; its failure is the write's.
     void close() override {
+        if (flushOnClose_ && !::FlushFileBuffers(pending_.handle())) {
+            const DWORD error = ::GetLastError();
+            pending_.closeHandle();
+            throw win32Error(error, shownPath_);
+        }
         if (!pending_.closeHandle())
             throw win32Error(::GetLastError(), shownPath_);
     }
     const std::string& path() const override { return path_; }
 
+    void flushOnClose() { flushOnClose_ = true; }
     PendingTemporary& pending() { return pending_; }
     const std::wstring& systemPath() const { return systemPath_; }
 
@@ -138,6 +145,7 @@ private:
     std::wstring systemPath_;
     std::string path_;
     std::string shownPath_;
+    bool flushOnClose_ = false;
 };
 
 // The folder part of `target`, kept as the user wrote it, with its separator.
@@ -353,9 +361,13 @@ std::unique_ptr<OutputTarget> Win32FileSystem::openOutput(const std::string& tar
         if (information.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
             throw win32Error(ERROR_ACCESS_DENIED, target);
     }
+    std::unique_ptr<TemporaryFile> temporary = createTemporaryBeside(target);
+    // A file that replaces another goes to the disk before it does; a new one when asked.
+    if (existing.valid() || flush_ == Flush::Always)
+        temporary->flushOnClose();
     if (existing.valid())
         existing.close();
-    return std::make_unique<ReplacingTarget>(target, createTemporaryBeside(target));
+    return std::make_unique<ReplacingTarget>(target, std::move(temporary));
 }
 
 std::optional<FileIdentity> Win32FileSystem::identify(const std::string& path) {
@@ -393,8 +405,8 @@ std::unique_ptr<OutputTarget> Win32FileSystem::openStandardOutput() {
     return std::make_unique<DirectTarget>(handle, kStandardOutputName);
 }
 
-std::unique_ptr<FileSystem> makeNativeFileSystem(OutputContent content) {
-    return std::make_unique<Win32FileSystem>(content);
+std::unique_ptr<FileSystem> makeNativeFileSystem(OutputContent content, Flush flush) {
+    return std::make_unique<Win32FileSystem>(content, flush);
 }
 
 } // namespace vorel

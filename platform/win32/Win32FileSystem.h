@@ -11,7 +11,9 @@ namespace vorel {
 // too), keeping its attributes; any other (NUL, CON, a COM port, a pipe) is written straight to.
 class Win32FileSystem : public FileSystem {
 public:
-    explicit Win32FileSystem(OutputContent content = OutputContent::Image) : content_(content) {}
+    explicit Win32FileSystem(OutputContent content = OutputContent::Image,
+                             Flush flush = Flush::BeforeReplacing)
+        : content_(content), flush_(flush) {}
 
     std::unique_ptr<InputFile> openRead(const std::string& path) override;
     std::unique_ptr<InputFile> openStandardInput() override;
@@ -28,6 +30,7 @@ public:
 
 private:
     OutputContent content_;
+    Flush flush_;
 };
 
 } // namespace vorel

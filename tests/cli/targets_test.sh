@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vorel-convert's outputs that are no plain file, end to end: devices, FIFOs, sockets and links to
 # each, all made inside this test's own folder (never a path under /dev: CI runs as root); names
-# at the system's limits; a dump held open for writing; interruptions in mid-run.
+# at the system's limits; a dump held open for writing; interruptions in mid-run; a reader that
+# leaves, a dump cut short, few descriptors; access lists and extended attributes kept.
 #   targets_test.sh VOREL_CONVERT
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../support/check.sh"
@@ -208,6 +209,155 @@ for signal in INT TERM HUP; do
     check "SIG$signal: the old output whole" test "$(cat slow.bin)" = old
     check "SIG$signal: no message" test ! -s err.log
 done
+
+# --- Every signal that asks the program to stop removes the temporary file ---
+# A few of them, each by the same path as the rest: a core-dumping one, a user one, a timer, a
+# SIGPIPE sent by another process, a real-time one. No core file: it could be written anywhere.
+stop_slow_run() { # signal, "ignored" or "": runs on slow.fifo, sends the signal, waits
+    local signal=$1 ignored=$2
+    printf 'old' > slow.bin
+    set -m
+    if [ "$ignored" = ignored ]; then
+        (ulimit -c 0; trap '' "$signal"; exec "$bin" -o slow.bin slow.fifo) 2> err.log &
+    else
+        (ulimit -c 0; exec "$bin" -o slow.bin slow.fifo) 2> err.log &
+    fi
+    pid=$!
+    set +m
+    exec 8> slow.fifo
+    head -n 200 board.txt >&8
+    for _ in $(seq 3000); do
+        slow_temporary_made && break
+        sleep 0.01
+    done
+    check "SIG$signal $ignored: the run got as far as its temporary file" slow_temporary_made
+    kill -s "$signal" $pid
+    # An ignored signal is dropped when it is sent: the run goes on with the rest of the dump.
+    [ "$ignored" = ignored ] && tail -n +201 board.txt >&8
+    exec 8>&-
+    wait $pid 2> /dev/null
+    status=$?
+}
+for signal in QUIT USR1 ALRM PIPE RTMIN+3; do
+    stop_slow_run $signal ""
+    check "SIG$signal: status $status is the signal's" test $status -eq $((128 + $(kill -l $signal)))
+    check "SIG$signal: no temporary file left" no_temporary_left
+    check "SIG$signal: the old output whole" test "$(cat slow.bin)" = old
+    check "SIG$signal: no message" test ! -s err.log
+done
+for signal in USR1 QUIT; do
+    stop_slow_run $signal ignored
+    check "SIG$signal ignored by the caller: the run ends well" test $status -eq 0
+    check "SIG$signal ignored by the caller: the image" cmp -s slow.bin expected.bin
+    check "SIG$signal ignored by the caller: no temporary file left" no_temporary_left
+done
+
+# --- A FIFO output whose reader leaves early: that INPUT fails, and the run goes on ---
+# The image is larger than the pipe's buffer, so the reader's leaving meets a write.
+for _ in $(seq 10); do cat board.txt; done > early.txt
+cp board.txt later.txt
+mkfifo early.bin
+head -c 10 early.bin > early.got &
+reader=$!
+"$bin" -q early.txt later.txt 2> err.log
+status=$?
+wait $reader
+check "reader gone: exit 1 (got $status)" test $status -eq 1
+check "reader gone: message" test "$(cat err.log)" = "vorel-convert: early.bin: Broken pipe."
+check "reader gone: the next INPUT converted" cmp -s later.bin expected.bin
+check "reader gone: still a FIFO" test "$(kind early.bin)" = fifo
+rm -f early.txt early.bin early.got later.txt later.bin
+
+# --- A dump cut short in mid-line while it is read: the change is what is said ---
+# The image goes to a FIFO that this test reads a little of, which holds the run still far from
+# the dump's end while the dump is cut; then the rest is read.
+# 16 MiB of dump: far more than the run reads ahead of what it writes.
+yes "$line" | head -n 262144 > cut.txt
+mkfifo cut.fifo
+"$bin" -o cut.fifo cut.txt 2> err.log &
+pid=$!
+exec 9< cut.fifo
+head -c 65536 <&9 > cut.first
+# The last line keeps 20 characters: too short for its pairs.
+truncate -s $(($(stat -c %s cut.txt) - ${#line} - 1 + 20)) cut.txt
+cat <&9 > cut.rest
+exec 9<&-
+wait $pid
+status=$?
+check "dump cut in mid-line: exit 1" test $status -eq 1
+check "dump cut in mid-line: message ($(cat err.log))" \
+    test "$(cat err.log)" = "vorel-convert: cut.txt: The dump changed while it was being read."
+rm -f cut.txt cut.fifo cut.first cut.rest
+
+# --- Few descriptors: the run fails as "Too many open files" or succeeds, and says no more ---
+for limit in 4 5 6 7 8 9; do
+    for kind in new replaced; do
+        name="ulimit -n $limit, $kind output"
+        rm -f few.bin
+        [ $kind = replaced ] && printf old > few.bin
+        (ulimit -n $limit; exec "$bin" -o few.bin board.txt) 2> err.log
+        status=$?
+        if [ $status -eq 0 ]; then
+            check "$name: the image" cmp -s few.bin expected.bin
+        else
+            check "$name: exit 1 (got $status)" test $status -eq 1
+            check "$name: message ($(cat err.log))" \
+                test "$(cat err.log)" = "vorel-convert: few.bin: Too many open files."
+            if [ $kind = replaced ]; then
+                check "$name: old output kept" test "$(cat few.bin)" = old
+            else
+                check "$name: no output" test ! -e few.bin
+            fi
+        fi
+        check "$name: no temporary file left" no_temporary_left
+    done
+done
+rm -f few.bin
+
+# --- A replaced file keeps its access list and extended attributes, and gives no more ---
+# Each list with a named user; the mask wider than the owning group's entry (copied as the mode's
+# group bits, it would let the group write), or narrower. The whole set of extended attributes,
+# the list among them, is read back byte for byte; security.capability alone must go.
+fails() { ! "$@"; }
+attributes() { # file: every extended attribute, name and value
+    python3 -c 'import os, sys
+for name in sorted(os.listxattr(sys.argv[1])):
+    print(name, os.getxattr(sys.argv[1], name).hex())' "$1"
+}
+if command -v setfacl > /dev/null && printf x > acl.probe && setfacl -m u:nobody:r acl.probe 2> /dev/null; then
+    for row in "mask wider than the group:u:nobody:rw-,g::r--,m::rw-,o::---" \
+               "mask narrower than the group:u:nobody:rwx,g::rw-,m::r--,o::r--"; do
+        name=${row%%:*}
+        printf old > acl.bin
+        setfacl --set "u::rw-,${row#*:}" acl.bin
+        python3 -c 'import os; os.setxattr("acl.bin", "user.origin", b"board\0rev 2")'
+        capability=false
+        if [ "$(id -u)" -eq 0 ] && python3 -c 'import os, struct
+os.setxattr("acl.bin", "security.capability", struct.pack("<5I", 0x02000000, 1 << 10, 0, 0, 0))' 2> /dev/null; then
+            capability=true
+        fi
+        getfacl acl.bin > acl.before
+        attributes acl.bin | grep -v '^security.capability ' > attributes.before
+        "$bin" -o acl.bin board.txt 2> err.log
+        check "$name: exit 0 ($(cat err.log))" test $? -eq 0
+        check "$name: the image" cmp -s acl.bin expected.bin
+        check "$name: the same access list" cmp -s acl.before <(getfacl acl.bin)
+        check "$name: the same attributes" cmp -s attributes.before <(attributes acl.bin)
+        if $capability; then
+            check "$name: no capability carried over" test -z "$(attributes acl.bin | grep '^security.capability ')"
+        fi
+        if [ "$(id -u)" -eq 0 ] && command -v setpriv > /dev/null; then
+            # A member of the owning group, and no named user: may read, may not write.
+            chmod 711 "$work"
+            as_group=(setpriv --reuid=daemon --regid="$(stat -c %g acl.bin)" --clear-groups)
+            check "$name: the owning group can read" "${as_group[@]}" test -r acl.bin
+            check "$name: the owning group cannot write" fails "${as_group[@]}" test -w acl.bin
+            chmod 700 "$work"
+        fi
+    done
+else
+    skip "access lists" "no setfacl, or the file system here keeps no access lists"
+fi
 
 echo "targets: $passes passed, $failures failed, $skips skipped"
 test "$failures" -eq 0

@@ -4,10 +4,11 @@
 # moments, links planted while it is stopped, and huge or hostile inputs. Every failure must be reported in one line, leave an existing
 # output as it was and leave no temporary file; memory must stay bounded whatever the input's size.
 # Cases that need what this machine lacks (root, mount namespaces, chattr) are skipped with a note.
-#   real_faults.sh VOREL_CONVERT
+#   real_faults.sh VOREL_CONVERT [REFUSED_CALLS_LIBRARY]
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../support/check.sh"
 bin=$(realpath "$1")
+refused_calls=${2:+$(realpath "$2")}
 work=$(mktemp -d)
 cleanup() {
     chattr -R -i "$work" 2>/dev/null
@@ -93,6 +94,63 @@ for disposition in ignored default; do
     check "file size limit, SIGXFSZ $disposition: no temporary file left" no_temporary_left .
     find . -name '.*.tmp' -delete
 done
+
+# --- A file system that refuses a call (the library of tests/faults/RefusedCalls.cpp) ---
+
+if [ -n "$refused_calls" ]; then
+    # Under AddressSanitizer the preloaded library comes before the sanitizer's runtime.
+    refusing() { # CALL:ERROR, command...
+        local refusal=$1
+        shift
+        VOREL_REFUSE=$refusal LD_PRELOAD=$refused_calls \
+            ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 "$@"
+    }
+    # Zero blocks between data lines: an image with holes in it, where the file system allows.
+    for _ in $(seq 64); do printf '%s\n' "$line"; printf 'STE\n%.0s' $(seq 64); done > holes.txt
+    "$bin" -o holes.expected holes.txt
+    "$bin" -o board.expected board.txt
+    # A file system that will not extend a file by its size gets the zeros written; any other
+    # failure to extend it is the conversion's failure.
+    for row in EPERM:0 EOPNOTSUPP:0 ENOSYS:0 EINVAL:0 "EIO:1:I/O error 5."; do
+        IFS=: read -r error status message <<< "$row"
+        printf old > holes.bin
+        refusing "ftruncate:$error" "$bin" holes.txt 2> err.log
+        check "ftruncate refused with $error: exit $status" test $? -eq "$status"
+        if [ "$status" -eq 0 ]; then
+            check "ftruncate refused with $error: the zeros written" cmp -s holes.bin holes.expected
+        else
+            check "ftruncate refused with $error: message" \
+                test "$(cat err.log)" = "vorel-convert: holes.bin: $message"
+            check "ftruncate refused with $error: old output kept" test "$(cat holes.bin)" = old
+        fi
+        check "ftruncate refused with $error: no temporary file left" no_temporary_left .
+    done
+    # The image goes to the disk before it replaces a file, and a failed flush is a failed write;
+    # a new name is flushed only with --sync.
+    for row in "replace::EIO:1:I/O error 5." "replace::ENOSPC:1:Disk full." "new::EIO:0:" \
+               "new:--sync:EIO:1:I/O error 5." "replace:--sync:EIO:1:I/O error 5."; do
+        IFS=: read -r kind option error status message <<< "$row"
+        name="fdatasync failing with $error, $kind ${option:-without --sync}"
+        rm -f flushed.bin
+        [ "$kind" = replace ] && printf old > flushed.bin
+        refusing "fdatasync:$error" "$bin" $option -o flushed.bin board.txt 2> err.log
+        check "$name: exit $status" test $? -eq "$status"
+        if [ "$status" -eq 0 ]; then
+            check "$name: the image" cmp -s flushed.bin board.expected
+        else
+            check "$name: message" test "$(cat err.log)" = "vorel-convert: flushed.bin: $message"
+            if [ "$kind" = replace ]; then
+                check "$name: old output kept" test "$(cat flushed.bin)" = old
+            else
+                check "$name: no output" test ! -e flushed.bin
+            fi
+        fi
+        check "$name: no temporary file left" no_temporary_left .
+    done
+    rm -f holes.txt holes.bin holes.expected board.expected flushed.bin
+else
+    skip "refused calls" "no library to refuse them given"
+fi
 
 # --- An output folder without write permission ---
 
