@@ -46,6 +46,7 @@ TEST(PosixError, ReadsErrnoAsAWindowsUserWould) {
         {EFBIG, existing, 101, "Disk full"},
         {EIO, existing, EIO, "I/O error 5"},
         {EINVAL, existing, EINVAL, "I/O error 22"},
+        {EPIPE, existing, EPIPE, "Broken pipe"},
     };
     for (const Row& row : rows) {
         const Error error = posixError(row.number, row.path);
@@ -62,34 +63,38 @@ protected:
 };
 
 // A replaced output keeps its mode and its owner (a private image stays private); a new one gets
-// what any new file gets.
+// what any new file gets. Modes other than 0600 too: a temporary file is made 0600, and a mode
+// that was never carried over would hide behind it.
 TEST_F(PosixRunTest, ReplacedImageKeepsModeAndOwnerNewOneGetsTheUmask) {
     test::writeFile(folder.file("board.txt"), kLine);
-    test::writeFile(folder.file("board.bin"), "old");
-    ::chmod(folder.file("board.bin").c_str(), 0600);
     const bool root = ::geteuid() == 0;
     const uid_t owner = root ? 65534 : ::geteuid(); // nobody
     const gid_t group = root ? 65534 : ::getegid();
-    if (root) {
-        ASSERT_EQ(::chown(folder.file("board.bin").c_str(), owner, group), 0);
-    }
-    struct stat before;
-    ASSERT_EQ(::stat(folder.file("board.bin").c_str(), &before), 0);
-
     const mode_t mask = ::umask(027);
-    dialogs.input = folder.file("board.txt");
-    runConversion(dialogs, *files);
+    for (const mode_t mode : {0600, 0640, 0604}) {
+        SCOPED_TRACE(mode);
+        test::writeFile(folder.file("board.bin"), "old");
+        ::chmod(folder.file("board.bin").c_str(), mode);
+        if (root) {
+            ASSERT_EQ(::chown(folder.file("board.bin").c_str(), owner, group), 0);
+        }
+        struct stat before;
+        ASSERT_EQ(::stat(folder.file("board.bin").c_str(), &before), 0);
+
+        dialogs.input = folder.file("board.txt");
+        runConversion(dialogs, *files);
+
+        struct stat after;
+        ASSERT_EQ(::stat(folder.file("board.bin").c_str(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino) << "created afresh, not overwritten in place";
+        EXPECT_EQ(after.st_mode & 07777, mode);
+        EXPECT_EQ(after.st_uid, owner);
+        EXPECT_EQ(after.st_gid, group);
+        EXPECT_EQ(test::readFile(folder.file("board.bin")).size(), 16u);
+    }
     dialogs.output = folder.file("new.bin");
     runConversion(dialogs, *files);
     ::umask(mask);
-
-    struct stat after;
-    ASSERT_EQ(::stat(folder.file("board.bin").c_str(), &after), 0);
-    EXPECT_NE(after.st_ino, before.st_ino) << "created afresh, not overwritten in place";
-    EXPECT_EQ(after.st_mode & 07777, 0600u);
-    EXPECT_EQ(after.st_uid, owner);
-    EXPECT_EQ(after.st_gid, group);
-    EXPECT_EQ(test::readFile(folder.file("board.bin")).size(), 16u);
     struct stat created;
     ASSERT_EQ(::stat(folder.file("new.bin").c_str(), &created), 0);
     EXPECT_EQ(created.st_mode & 07777, 0640u);
