@@ -1,12 +1,14 @@
 // Loaded into vorel-convert with LD_PRELOAD, makes the system refuse one call as a file system
-// may: VOREL_REFUSE=CALL:ERROR, with CALL one of ftruncate and fdatasync, and ERROR one of the
-// names below. Every other call, and the refused one without the variable, goes to the system.
+// may: VOREL_REFUSE=CALL:ERROR, with CALL one of ftruncate, fdatasync and fsetxattr, and ERROR one
+// of the names below. Every other call, and the refused one without the variable, goes to the
+// system.
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 
 namespace {
 
@@ -61,5 +63,14 @@ int fdatasync(int fd) {
         return -1;
     }
     return next<int (*)(int)>("fdatasync")(fd);
+}
+
+int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
+    if (const int number = refusal("fsetxattr")) {
+        errno = number;
+        return -1;
+    }
+    return next<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr")(fd, name, value,
+                                                                                  size, flags);
 }
 }

@@ -147,7 +147,19 @@ if [ -n "$refused_calls" ]; then
         fi
         check "$name: no temporary file left" no_temporary_left .
     done
-    rm -f holes.txt holes.bin holes.expected board.expected flushed.bin
+    # An access list that cannot be put on the image: nothing is replaced.
+    printf old > listed.bin
+    if command -v setfacl > /dev/null && setfacl -m u:nobody:rw listed.bin 2> /dev/null; then
+        refusing fsetxattr:EIO "$bin" -o listed.bin board.txt 2> err.log
+        check "access list not kept: exit 1" test $? -eq 1
+        check "access list not kept: message" test "$(cat err.log)" = \
+            "vorel-convert: listed.bin: The output's access list could not be kept; not replaced."
+        check "access list not kept: old output kept" test "$(cat listed.bin)" = old
+        check "access list not kept: no temporary file left" no_temporary_left .
+    else
+        skip "access list not kept" "no setfacl, or no access lists on this file system"
+    fi
+    rm -f holes.txt holes.bin holes.expected board.expected flushed.bin listed.bin
 else
     skip "refused calls" "no library to refuse them given"
 fi
