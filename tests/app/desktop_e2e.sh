@@ -160,13 +160,16 @@ check "a cancel in the progress window exits 0" test "$status" -eq 0
 end_slow "a cancel"
 
 # SIGTERM in mid-run (a logout, a kill from a terminal) ends the program as the signal does,
-# after the temporary file is removed.
-start_slow
-check "the progress window is up before the signal" test -n "$progress"
-kill -TERM "$app_pid"
-finish
-check "SIGTERM ends the program with its status" test "$status" -eq 143
-end_slow "SIGTERM"
+# after the temporary file is removed; so does any other signal that asks it to stop.
+for signal in TERM USR1; do
+    start_slow
+    check "SIG$signal: the progress window is up before the signal" test -n "$progress"
+    kill -s $signal "$app_pid"
+    finish
+    check "SIG$signal ends the program with its status" \
+        test "$status" -eq $((128 + $(kill -l $signal)))
+    end_slow "SIG$signal"
+done
 
 # A missing input: one error box, titled exactly "Vorel converter", then exit status 1.
 start
