@@ -218,9 +218,9 @@ stop_slow_run() { # signal, "ignored" or "": runs on slow.fifo, sends the signal
     printf 'old' > slow.bin
     set -m
     if [ "$ignored" = ignored ]; then
-        (ulimit -c 0; trap '' "$signal"; exec "$bin" -o slow.bin slow.fifo) 2> err.log &
+        (ulimit -c 0; trap '' "$signal"; exec "$bin" -f -o slow.bin slow.fifo) 2> err.log &
     else
-        (ulimit -c 0; exec "$bin" -o slow.bin slow.fifo) 2> err.log &
+        (ulimit -c 0; exec "$bin" -f -o slow.bin slow.fifo) 2> err.log &
     fi
     pid=$!
     set +m
@@ -290,14 +290,20 @@ check "dump cut in mid-line: message ($(cat err.log))" \
 rm -f cut.txt cut.fifo cut.first cut.rest
 
 # --- Few descriptors: the run fails as "Too many open files" or succeeds, and says no more ---
-for limit in 4 5 6 7 8 9; do
+# The limits count from the descriptors this shell already holds (a test runner may hand on more
+# than the standard three), from too few to load the program's libraries to enough for the run.
+open_fds=(/proc/$BASHPID/fd/*)
+held=$((${#open_fds[@]} - 1)) # the folder the list was read through is one of them
+for limit in $(seq $((held + 1)) $((held + 6))); do
     for kind in new replaced; do
         name="ulimit -n $limit, $kind output"
         rm -f few.bin
         [ $kind = replaced ] && printf old > few.bin
-        (ulimit -n $limit; exec "$bin" -o few.bin board.txt) 2> err.log
+        (ulimit -n $limit; exec "$bin" -f -o few.bin board.txt) 2> err.log
         status=$?
-        if [ $status -eq 0 ]; then
+        if [ $status -eq 127 ]; then
+            continue # too few to load the program's libraries: nothing of it ran
+        elif [ $status -eq 0 ]; then
             check "$name: the image" cmp -s few.bin expected.bin
         else
             check "$name: exit 1 (got $status)" test $status -eq 1
@@ -338,7 +344,7 @@ os.setxattr("acl.bin", "security.capability", struct.pack("<5I", 0x02000000, 1 <
         fi
         getfacl acl.bin > acl.before
         attributes acl.bin | grep -v '^security.capability ' > attributes.before
-        "$bin" -o acl.bin board.txt 2> err.log
+        "$bin" -f -o acl.bin board.txt 2> err.log
         check "$name: exit 0 ($(cat err.log))" test $? -eq 0
         check "$name: the image" cmp -s acl.bin expected.bin
         check "$name: the same access list" cmp -s acl.before <(getfacl acl.bin)

@@ -114,7 +114,7 @@ if [ -n "$refused_calls" ]; then
     for row in EPERM:0 EOPNOTSUPP:0 ENOSYS:0 EINVAL:0 "EIO:1:I/O error 5."; do
         IFS=: read -r error status message <<< "$row"
         printf old > holes.bin
-        refusing "ftruncate:$error" "$bin" holes.txt 2> err.log
+        refusing "ftruncate:$error" "$bin" -f holes.txt 2> err.log
         check "ftruncate refused with $error: exit $status" test $? -eq "$status"
         if [ "$status" -eq 0 ]; then
             check "ftruncate refused with $error: the zeros written" cmp -s holes.bin holes.expected
@@ -133,7 +133,7 @@ if [ -n "$refused_calls" ]; then
         name="fdatasync failing with $error, $kind ${option:-without --sync}"
         rm -f flushed.bin
         [ "$kind" = replace ] && printf old > flushed.bin
-        refusing "fdatasync:$error" "$bin" $option -o flushed.bin board.txt 2> err.log
+        refusing "fdatasync:$error" "$bin" -f $option -o flushed.bin board.txt 2> err.log
         check "$name: exit $status" test $? -eq "$status"
         if [ "$status" -eq 0 ]; then
             check "$name: the image" cmp -s flushed.bin board.expected
@@ -150,7 +150,7 @@ if [ -n "$refused_calls" ]; then
     # An access list that cannot be put on the image: nothing is replaced.
     printf old > listed.bin
     if command -v setfacl > /dev/null && setfacl -m u:nobody:rw listed.bin 2> /dev/null; then
-        refusing fsetxattr:EIO "$bin" -o listed.bin board.txt 2> err.log
+        refusing fsetxattr:EIO "$bin" -f -o listed.bin board.txt 2> err.log
         check "access list not kept: exit 1" test $? -eq 1
         check "access list not kept: message" test "$(cat err.log)" = \
             "vorel-convert: listed.bin: The output's access list could not be kept; not replaced."
