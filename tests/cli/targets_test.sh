@@ -303,6 +303,12 @@ for limit in $(seq $((held + 1)) $((held + 6))); do
         status=$?
         if [ $status -eq 127 ]; then
             continue # too few to load the program's libraries: nothing of it ran
+        elif grep -q 'runtime error: .* does not point to an object of type' err.log; then
+            # UndefinedBehaviorSanitizer tests memory through a pipe of its own before it reads
+            # a vtable: with no descriptor left for it, it reports an object it could not look at.
+            skip "$name" "the sanitizer has no descriptor left for its own check"
+            find . -name '.few.bin.*.tmp' -delete
+            continue
         elif [ $status -eq 0 ]; then
             check "$name: the image" cmp -s few.bin expected.bin
         else
