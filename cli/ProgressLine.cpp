@@ -1,6 +1,7 @@
 #include "cli/ProgressLine.h"
 
 #include "cli/DisplayColumns.h"
+#include "platform/ProgressFigures.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,21 +19,6 @@ constexpr std::size_t kShortestName = 8;
 // Below this many columns the line shows the percentage alone.
 constexpr std::size_t kNarrowTerminal = 20;
 
-std::string size(double bytes) {
-    static const char* const kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB"};
-    std::size_t unit = 0;
-    while (bytes >= 1024 && unit + 1 < std::size(kUnits)) {
-        bytes /= 1024;
-        ++unit;
-    }
-    char text[32];
-    if (unit == 0)
-        std::snprintf(text, sizeof text, "%.0f B", bytes);
-    else
-        std::snprintf(text, sizeof text, "%.1f %s", bytes, kUnits[unit]);
-    return text;
-}
-
 // What the line can say after the name, from the most to the least, each with the most columns
 // it can take.
 struct Form {
@@ -42,14 +28,14 @@ struct Form {
 
 std::vector<Form> forms(std::uint64_t bytesRead, std::optional<std::uint64_t> totalBytes,
                         double seconds, std::string& percentage) {
-    const std::string read = size(static_cast<double>(bytesRead));
+    const std::string read = shownSize(static_cast<double>(bytesRead));
     std::string speed;
     if (seconds > 0)
-        speed = ", " + size(bytesRead / seconds) + "/s";
+        speed = ", " + shownSize(bytesRead / seconds) + "/s";
     const std::size_t speedWidest = seconds > 0 ? 2 + kWidestSize + 2 : 0;
     if (!totalBytes)
         return {{read + speed, kWidestSize + speedWidest}, {read, kWidestSize}};
-    std::string ofTotal = read + " of " + size(static_cast<double>(*totalBytes));
+    std::string ofTotal = read + " of " + shownSize(static_cast<double>(*totalBytes));
     if (*totalBytes > 0) {
         // A file that grew while it was read would pass 100%; the run reports that change.
         const std::uint64_t percent =

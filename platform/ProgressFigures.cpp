@@ -5,9 +5,7 @@
 
 namespace vorel {
 
-namespace {
-
-std::string size(double bytes) {
+std::string shownSize(double bytes) {
     static const char* const kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB"};
     std::size_t unit = 0;
     while (bytes >= 1024 && unit + 1 < std::size(kUnits)) {
@@ -22,13 +20,11 @@ std::string size(double bytes) {
     return text;
 }
 
-} // namespace
-
 std::string progressFigures(std::uint64_t bytesRead, std::optional<std::uint64_t> totalBytes,
                             double seconds) {
-    std::string text = size(static_cast<double>(bytesRead));
+    std::string text = shownSize(static_cast<double>(bytesRead));
     if (totalBytes) {
-        text += " of " + size(static_cast<double>(*totalBytes));
+        text += " of " + shownSize(static_cast<double>(*totalBytes));
         if (*totalBytes > 0) {
             // A file that grew while it was read would pass 100%; the run reports that change.
             const std::uint64_t percent =
@@ -37,7 +33,7 @@ std::string progressFigures(std::uint64_t bytesRead, std::optional<std::uint64_t
         }
     }
     if (seconds > 0)
-        text += ", " + size(bytesRead / seconds) + "/s";
+        text += ", " + shownSize(bytesRead / seconds) + "/s";
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
+#include "platform/win32/StreamText.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Interruption.h"
@@ -20,11 +21,6 @@ HANDLE standardHandle(Console::Stream stream) {
 
 const char* streamName(Console::Stream stream) {
     return stream == Console::Stream::Output ? kStandardOutputName : kStandardErrorName;
-}
-
-bool isConsole(HANDLE handle) {
-    DWORD mode = 0;
-    return ::GetConsoleMode(handle, &mode) != 0;
 }
 
 class Win32Console : public Console {
@@ -55,36 +51,14 @@ public:
         return result;
     }
 
-    // On a console, UTF-16 through WriteConsoleW, which shows every character whatever the
-    // console's code page (866 in a Russian one); redirected, the UTF-8 bytes.
     void write(Stream stream, std::string_view text) override {
-        const HANDLE handle = standardHandle(stream);
-        if (isConsole(handle)) {
-            const std::wstring wide = toUtf16ForDisplay(text);
-            std::wstring_view rest = wide;
-            while (!rest.empty()) {
-                DWORD put = 0;
-                if (!::WriteConsoleW(handle, rest.data(), static_cast<DWORD>(rest.size()), &put,
-                                     nullptr) ||
-                    put == 0)
-                    throw win32Error(::GetLastError(), streamName(stream));
-                rest.remove_prefix(put);
-            }
+        const DWORD error = writeStreamText(standardHandle(stream), text);
+        if (error == 0)
             return;
-        }
-        while (!text.empty()) {
-            DWORD put = 0;
-            if (!::WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) ||
-                put == 0) {
-                const DWORD error = ::GetLastError();
-                // The reader of the output went away: end quietly, as a broken pipe does.
-                if (stream == Stream::Output &&
-                    (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA))
-                    ::ExitProcess(1);
-                throw win32Error(error, streamName(stream));
-            }
-            text.remove_prefix(put);
-        }
+        // The reader of the output went away: end quietly, as a broken pipe does.
+        if (stream == Stream::Output && (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA))
+            ::ExitProcess(1);
+        throw win32Error(error, streamName(stream));
     }
 
     bool isTerminal(Stream stream) override { return isConsole(standardHandle(stream)); }
