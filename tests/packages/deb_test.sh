@@ -76,7 +76,7 @@ depended() { tr ',|' '\n\n' <<<"$1" | sed 's/^ *//; s/[ (].*//' | grep -v '^$'; 
 export VOREL_WINDOW_SYSTEM='qt|x11|xcb|^libgl|^libegl|wayland|drm|mesa|llvm|fontconfig|freetype|glib'
 convert_depends=$(field vorel-convert Depends)
 check "vorel-convert: its dependencies come from its binary" \
-    grep -qE '^libc6 \(>= [^)]*\)' <<<"$convert_depends"
+    grep -qE '(^|, )libc6 \(>= [^)]*\)' <<<"$convert_depends"
 check "vorel-convert: it depends on libraries only" \
     test -z "$(depended "$convert_depends" | grep -v '^lib')"
 check "vorel-convert: it depends on no library of Qt or a window system" \
