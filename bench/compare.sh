@@ -162,3 +162,44 @@ if [ "$image_mib" -gt 0 ]; then
     echo "vorel-convert -d / cat of dump   $(dboth "vorel-convert -d" "cat of the dump")  (close to 1: the cost of the write)"
     rm -f fw.bin fw.txt out.txt
 fi
+
+echo "== Ways of reading, by median time of ${WAYS_RUNS:-15} runs: on one processor and on two, at rest and with a busy loop on the second"
+# VOREL_READING picks the way: in-turn on the run's thread alone, ahead on a reading thread,
+# side-by-side on workers that read and decode blocks of their own. A machine of two processors
+# cannot show more: the ratios on more come from a machine that has them.
+ways_runs=${WAYS_RUNS:-15}
+listed=$(taskset -pc $$ 2> /dev/null | sed 's/.*: //' | tr ',' '\n' |
+    awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); c++) print c }')
+first=$(echo "$listed" | sed -n 1p)
+second=$(echo "$listed" | sed -n 2p)
+if [ -z "$second" ] || ! command -v taskset > /dev/null; then
+    echo "(needs taskset and two processors)"
+else
+    hog=""
+    trap '[ -z "$hog" ] || kill "$hog" 2> /dev/null; [ -n "${WORK:-}" ] || rm -rf "$work"' EXIT
+    for load in "at rest" "second busy"; do
+        if [ "$load" = "second busy" ]; then
+            taskset -c "$second" sh -c 'while :; do :; done' &
+            hog=$!
+        fi
+        for set in "$first" "$first,$second"; do
+            hyperfine --style basic --runs "$ways_runs" --warmup 2 --export-csv ways.csv \
+                -p true -n cat "taskset -c $set cat data.txt > /dev/null" \
+                -p "rm -f out.bin" -n in-turn \
+                "VOREL_READING=in-turn taskset -c $set '$convert' -o out.bin data.txt" \
+                -p "rm -f out.bin" -n ahead \
+                "VOREL_READING=ahead taskset -c $set '$convert' -o out.bin data.txt" \
+                -p "rm -f out.bin" -n side-by-side \
+                "VOREL_READING=side-by-side taskset -c $set '$convert' -o out.bin data.txt" \
+                -p "rm -f out.bin" -n default "taskset -c $set '$convert' -o out.bin data.txt" \
+                > /dev/null
+            echo "-- processors $set, $load (median ms, x cat; CPU ms, x cat's CPU)"
+            awk -F, 'NR > 1 { t[$1] = $4 * 1000; c[$1] = ($5 + $6) * 1000; n[++k] = $1 }
+                END { for (i = 1; i <= k; i++)
+                    printf "%-13s %7.1f  x%.2f   CPU %7.1f  x%.2f\n", n[i], t[n[i]],
+                        t["cat"] / t[n[i]], c[n[i]], c["cat"] / c[n[i]] }' ways.csv
+        done
+    done
+    kill "$hog"
+    hog=""
+fi

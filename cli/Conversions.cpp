@@ -68,9 +68,9 @@ template <typename T> bool contains(const std::vector<T>& items, const T& item) 
 
 Conversions::Conversions(Console& console, FileSystem& files, DecoderPath decoder,
                          bool showProgress, bool force, const std::vector<std::string>& inputs,
-                         Task task)
-    : console_(console), files_(files), decoder_(decoder), showProgress_(showProgress),
-      force_(force), task_(task) {
+                         Task task, const ReadingOptions& reading)
+    : console_(console), files_(files), decoder_(decoder), reading_(reading),
+      showProgress_(showProgress), force_(force), task_(task) {
     for (const std::string& input : inputs)
         if (const std::optional<FileIdentity> identity = inputIdentity(input))
             inputs_.push_back(*identity);
@@ -129,7 +129,7 @@ RunOutcome Conversions::run(Dialogs& dialogs, const std::string& input, Progress
                             DumpCounts& counts) {
     switch (task_.direction) {
     case Direction::ToImage:
-        return runConversion(dialogs, files_, decoder_, progress, &counts);
+        return runConversion(dialogs, files_, decoder_, progress, &counts, reading_);
     case Direction::ToDump:
         return runDumpWriting(dialogs, files_, task_.ending, decoder_, progress, &counts);
     case Direction::Test:

@@ -5,6 +5,7 @@
 #include "conversion/DecoderPath.h"
 #include "conversion/DumpWriter.h"
 #include "conversion/Progress.h"
+#include "conversion/ReadingPlan.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
 
@@ -36,7 +37,8 @@ class Conversions {
 public:
     // `files` maps "-" to the standard streams (see StandardStreams).
     Conversions(Console& console, FileSystem& files, DecoderPath decoder, bool showProgress,
-                bool force, const std::vector<std::string>& inputs, Task task = {});
+                bool force, const std::vector<std::string>& inputs, Task task = {},
+                const ReadingOptions& reading = {});
 
     // Converts `input` into `output`, or beside it under the proposed name; "-" as input writes
     // the standard output unless `output` says otherwise. Returns false after a failure, which it
@@ -57,6 +59,7 @@ private:
     Console& console_;
     FileSystem& files_;
     DecoderPath decoder_;
+    ReadingOptions reading_;
     bool showProgress_;
     bool force_;
     Task task_;

@@ -26,6 +26,19 @@ bool decoderFromEnvironment(vorel::DecoderPath& path) {
     return vorel::decoderPathFromName(name, path) && vorel::isDecoderPathAvailable(path);
 }
 
+// VOREL_READING=in-turn|ahead|side-by-side picks how a dump file is read, for the same
+// comparisons; an input that does not allow the way asked for is read in turn.
+bool readingFromEnvironment(vorel::ReadingOptions& reading) {
+    const char* name = std::getenv("VOREL_READING");
+    if (!name || !*name)
+        return true;
+    vorel::ReadingPlan::Way way;
+    if (!vorel::readingWayFromName(name, way))
+        return false;
+    reading.way = way;
+    return true;
+}
+
 // The help or the version on stdout; a failure to write it is reported like any other.
 int print(vorel::Console& console, const std::string& text) {
     try {
@@ -84,6 +97,9 @@ int main(int argc, char** argv) {
     vorel::DecoderPath decoder = vorel::DecoderPath::Best;
     if (!decoderFromEnvironment(decoder))
         return usageError(*console, "VOREL_DECODER names no decoder of this processor");
+    vorel::ReadingOptions reading;
+    if (!readingFromEnvironment(reading))
+        return usageError(*console, "VOREL_READING names no way of reading");
 
     console->cleanUpOnInterruption();
     vorel::cli::Task task;
@@ -111,7 +127,7 @@ int main(int argc, char** argv) {
     vorel::cli::Conversions conversions(*console, files, decoder,
                                         !line.quiet && !dumpOnTerminal &&
                                             console->isTerminal(vorel::Console::Stream::Error),
-                                        line.force, names, task);
+                                        line.force, names, task, reading);
     int status = 0;
     for (const vorel::cli::Input& input : inputs) {
         if (input.failure) {

@@ -46,6 +46,27 @@ private:
     std::uint64_t count_ = 0;
 };
 
+// A file read in turn from its start through readAt(): for a file already read at offsets, after
+// which read() may go on anywhere.
+class PositionalReads : public InputFile {
+public:
+    explicit PositionalReads(InputFile& inner) : inner_(inner) {}
+
+    std::size_t read(void* buffer, std::size_t size) override {
+        const std::size_t got = inner_.readAt(buffer, size, offset_);
+        offset_ += got;
+        return got;
+    }
+    void close() override { inner_.close(); }
+    const std::string& path() const override { return inner_.path(); }
+    std::optional<std::uint64_t> size() const override { return inner_.size(); }
+    bool readableOnAnyThread() const override { return inner_.readableOnAnyThread(); }
+
+private:
+    InputFile& inner_;
+    std::uint64_t offset_ = 0;
+};
+
 // Reads the text into one buffer of its own, a block at a time, in turn with the rest of the run.
 class TextBlocks : public BlockSource {
 public:

@@ -24,7 +24,7 @@ void reportChangeFirst(InputFile& input) {
 } // namespace
 
 RunOutcome runConversion(Dialogs& dialogs, FileSystem& files, DecoderPath decoder,
-                         Progress* progress, DumpCounts* counts) {
+                         Progress* progress, DumpCounts* counts, const ReadingOptions& reading) {
     const std::optional<std::string> inputPath = dialogs.askInputPath();
     if (!inputPath)
         return RunOutcome::Cancelled;
@@ -40,7 +40,7 @@ RunOutcome runConversion(Dialogs& dialogs, FileSystem& files, DecoderPath decode
     DumpCounts read;
     try {
         BufferedWriter writer(target->file());
-        read = convertDump(*input, writer, decoder, progress);
+        read = convertDump(*input, writer, decoder, progress, planReading(*input, reading));
     } catch (const ConversionCancelled&) {
         return RunOutcome::Cancelled;
     } catch (const Error& error) {

@@ -1,10 +1,12 @@
 #include "conversion/DumpConverter.h"
 
 #include "conversion/BlockDecoder.h"
+#include "conversion/DecodeLines.h"
 #include "conversion/LineDecoder.h"
 #include "conversion/LineReader.h"
 #include "conversion/ReadAhead.h"
-#include "conversion/ZeroBlockLines.h"
+#include "conversion/ReadingPlan.h"
+#include "conversion/SideBySide.h"
 #include "platform/Error.h"
 
 #include <optional>
@@ -15,25 +17,16 @@ namespace vorel {
 
 namespace {
 
-[[noreturn]] void throwLineError(const DumpLine& line, const LineImage& image) {
-    std::string message = "Line " + std::to_string(line.number);
-    if (image.status == LineImage::Status::TooShort)
+[[noreturn]] void throwLineError(const LineFault& fault) {
+    std::string message = "Line " + std::to_string(fault.line);
+    if (fault.image.status == LineImage::Status::TooShort)
         message += ": too short for 16 hex pairs";
     else
-        message +=
-            ", column " + std::to_string(image.column) +
-            (image.status == LineImage::Status::SeparatorExpected ? ": separator expected"
-                                                                  : ": not a hexadecimal digit");
+        message += ", column " + std::to_string(fault.image.column) +
+                   (fault.image.status == LineImage::Status::SeparatorExpected
+                        ? ": separator expected"
+                        : ": not a hexadecimal digit");
     throw Error::format(std::move(message));
-}
-
-// The lines of a block decoder's run: data lines give 16 bytes, zero-block lines 256.
-void countRun(DumpCounts& counts, const detail::DecodedRun& run) {
-    const std::uint64_t zeroBlocks =
-        (run.imageSize - run.lines * kDataLineSize) / (kZeroBlockSize - kDataLineSize);
-    counts.zeroBlockLines += zeroBlocks;
-    counts.dataLines += run.lines - zeroBlocks;
-    counts.imageBytes += run.imageSize;
 }
 
 // Takes the image and keeps nothing: zeros it is not even handed.
@@ -48,6 +41,83 @@ public:
 private:
     std::string path_;
 };
+
+// Reads the text in one sequence of blocks, in turn or ahead, and decodes it line by line.
+DumpCounts convertLines(InputFile& input, BufferedWriter& output, detail::BlockDecoder decodeBlock,
+                        Progress* progress, const ReadingPlan& plan) {
+    std::optional<TextBlocks> inTurn;
+    std::optional<ReadAheadBlocks> ahead;
+    BlockSource* blocks = nullptr;
+    if (plan.way == ReadingPlan::Way::Ahead) {
+        try {
+            blocks = &ahead.emplace(input, plan.blockSize, plan.blockCount);
+        } catch (const std::system_error&) {
+            // No thread to be had (a limit on threads or memory): the run reads in turn.
+        }
+    }
+    if (!blocks)
+        blocks = &inTurn.emplace(input, plan.blockSize);
+    std::optional<ProgressBlocks> watched;
+    if (progress)
+        blocks = &watched.emplace(*blocks, *progress, input.size());
+    LineReader reader(*blocks);
+    DumpCounts counts;
+    if (const std::optional<LineFault> fault = decodeLines(reader, output, decodeBlock, counts))
+        throwLineError(*fault);
+    output.flush();
+    return counts;
+}
+
+// Writes the images of the blocks in the file's order, telling the frame of each block and asking
+// it before each whether to stop, as ProgressBlocks does for the text; a bad line's number counts
+// the lines of the blocks before its own.
+DumpCounts writeInOrder(SideBySideBlocks& blocks, BufferedWriter& output, Progress* progress,
+                        std::optional<std::uint64_t> total) {
+    DumpCounts counts;
+    std::uint64_t linesBefore = 0;
+    for (;;) {
+        if (progress && progress->stopRequested())
+            throw ConversionCancelled{};
+        const DecodedBlock* block = blocks.next();
+        if (!block)
+            break;
+        if (block->fault)
+            throwLineError({linesBefore + block->fault->line, block->fault->image});
+        block->image.writeTo(output);
+        linesBefore += block->lines;
+        counts.dataLines += block->counts.dataLines;
+        counts.zeroBlockLines += block->counts.zeroBlockLines;
+        counts.blankLines += block->counts.blankLines;
+        counts.imageBytes += block->counts.imageBytes;
+        if (progress)
+            progress->update(block->fileEnd, total);
+        if (block->endsInput)
+            break;
+    }
+    output.flush();
+    return counts;
+}
+
+// Side by side where the text is 8-bit; nullopt, with nothing written, where it is UTF-16 or no
+// worker can be started.
+std::optional<DumpCounts> convertSideBySide(InputFile& input, BufferedWriter& output,
+                                            detail::BlockDecoder decodeBlock, Progress* progress,
+                                            const ReadingPlan& plan) {
+    // The form is settled from the start of the file before any block is cut: whether a CR ends
+    // lines depends on the first 65,536 characters.
+    PositionalReads start(input);
+    const TextForm form = TextInput(start).form();
+    const std::optional<std::uint64_t> size = input.size();
+    if (form.encoding != TextForm::Encoding::EightBit || !size)
+        return std::nullopt;
+    std::optional<SideBySideBlocks> blocks;
+    try {
+        blocks.emplace(input, form, *size, decodeBlock, plan.blockSize, plan.workers);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+    return writeInOrder(*blocks, output, progress, size);
+}
 
 } // namespace
 
@@ -64,67 +134,18 @@ DumpCounts testDump(InputFile& input, DecoderPath path, Progress* progress) {
 
 DumpCounts convertDump(InputFile& input, BufferedWriter& output, DecoderPath path,
                        Progress* progress, const ReadingPlan& plan) {
-    DumpCounts counts;
-    std::optional<TextBlocks> inTurn;
-    std::optional<ReadAheadBlocks> ahead;
-    BlockSource* blocks = nullptr;
-    if (plan.readAhead) {
-        try {
-            blocks = &ahead.emplace(input, plan.blockSize, plan.blockCount);
-        } catch (const std::system_error&) {
-            // No thread to be had (a limit on threads or memory): the run reads in turn.
-        }
-    }
-    if (!blocks)
-        blocks = &inTurn.emplace(input, plan.blockSize);
-    std::optional<ProgressBlocks> watched;
-    if (progress)
-        blocks = &watched.emplace(*blocks, *progress, input.size());
-    LineReader reader(*blocks);
-    // The block decoders frame LF and CR LF line ends only: a text with CR line ends goes line by
-    // line.
-    const bool lfLineEnds = !reader.form().crLineEnds;
-    const detail::BlockDecoder decodeBlock = lfLineEnds ? detail::blockDecoderFor(path) : nullptr;
-    const bool holes = lfLineEnds && output.makesHoles();
-    while (!reader.atEnd()) {
-        if (holes) {
-            // Runs of zero blocks become holes in the file, and their zeros are never made.
-            const detail::DecodedRun zeros =
-                detail::countZeroBlockLines(reader.readAhead(), reader.readAheadSize());
-            if (zeros.lines > 0) {
-                output.addZeros(zeros.imageSize);
-                reader.skipLines(zeros.textSize, zeros.lines);
-                countRun(counts, zeros);
-                continue;
-            }
-        }
-        if (decodeBlock) {
-            // The common lines in one go, straight from the reader's block to the writer's.
-            unsigned char* image = output.reserve(kMaxLineImage);
-            const detail::DecodedRun run =
-                decodeBlock(reader.readAhead(), reader.readAheadSize(), image, output.room());
-            output.commit(run.imageSize);
-            reader.skipLines(run.textSize, run.lines);
-            countRun(counts, run);
-            if (reader.atEnd())
-                break;
-        }
-        // The line the block decoder stopped at: whatever it is, the simple path decides.
-        const DumpLine line = reader.readLine();
-        const LineImage image = decodeLine(line, output.reserve(kMaxLineImage));
-        if (image.status != LineImage::Status::Ok)
-            throwLineError(line, image);
-        output.commit(image.size);
-        counts.imageBytes += image.size;
-        if (image.size == kZeroBlockSize)
-            ++counts.zeroBlockLines;
-        else if (image.size == kDataLineSize)
-            ++counts.dataLines;
-        else
-            ++counts.blankLines;
-    }
-    output.flush();
-    return counts;
+    const detail::BlockDecoder decodeBlock = detail::blockDecoderFor(path);
+    if (plan.way != ReadingPlan::Way::SideBySide)
+        return convertLines(input, output, decodeBlock, progress, plan);
+    if (const std::optional<DumpCounts> counts =
+            convertSideBySide(input, output, decodeBlock, progress, plan))
+        return *counts;
+    // The start was read at offsets, after which read() may go on anywhere: the text is read
+    // again from its start, at offsets too, ahead on a thread of its own where it may be.
+    PositionalReads fromStart(input);
+    ReadingPlan lines = plan;
+    lines.way = input.readableOnAnyThread() ? ReadingPlan::Way::Ahead : ReadingPlan::Way::InTurn;
+    return convertLines(fromStart, output, decodeBlock, progress, lines);
 }
 
 } // namespace vorel

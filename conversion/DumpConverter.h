@@ -23,8 +23,8 @@ DumpCounts testDump(InputFile& input, DecoderPath path = DecoderPath::Best,
 
 struct ReadingPlan;
 
-// The same with the input read as `plan` says rather than as planReading() would have it: for the
-// tests, which run every path with small blocks on the reading thread too.
+// The same with the input read as `plan` says (ReadingPlan.h): as planReading() has it for the
+// run, or as a test has it, to run every path with small blocks on other threads too.
 DumpCounts convertDump(InputFile& input, BufferedWriter& output, DecoderPath path,
                        Progress* progress, const ReadingPlan& plan);
 

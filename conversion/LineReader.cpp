@@ -21,6 +21,7 @@ bool LineReader::fill() {
     if (textDone_)
         return false;
     const std::string_view block = blocks_.next();
+    before_ += end_;
     block_ = block.data();
     pos_ = 0;
     end_ = block.size();
@@ -67,12 +68,14 @@ bool LineReader::atEnd() {
     }
     if (inputEnded_)
         return true;
+    if (before_ + pos_ >= limit_)
+        return true;
     if (pos_ == end_ && !fill()) {
         inputEnded_ = true;
         return true;
     }
     if (block_[pos_] == kEndOfFile)
-        inputEnded_ = true;
+        inputEnded_ = endedAtMark_ = true;
     return inputEnded_;
 }
 
@@ -155,7 +158,7 @@ void LineReader::skipAfterMark() {
     char c;
     while (nextByte(c)) {
         if (c == kEndOfFile) {
-            inputEnded_ = true;
+            inputEnded_ = endedAtMark_ = true;
             return;
         }
         if ((c == kLf || c == kCr) && frame(c) == Step::LineEnd)

@@ -45,13 +45,21 @@ public:
     // Reads the start of the file, which settles the text's form.
     explicit LineReader(InputFile& file, std::size_t bufferSize = kDefaultBufferSize);
     // Over the characters of blocks that someone else reads; a line may run across any number of
-    // them.
-    explicit LineReader(BlockSource& blocks) : blocks_(blocks), form_(blocks.form()) {}
+    // them. The lines that begin `lineStartLimit` characters or more into the text are left to
+    // whoever reads on from there: atEnd() says true before them. A line that begins before it is
+    // read to its end, however far past it that is.
+    explicit LineReader(BlockSource& blocks, std::uint64_t lineStartLimit = kNoLimit)
+        : blocks_(blocks), form_(blocks.form()), limit_(lineStartLimit) {}
 
     const TextForm& form() const { return form_; }
 
-    // True when no character is left, or the next line would begin with the end-of-file mark.
+    // True when no character is left, or the next line would begin with the end-of-file mark or
+    // at the limit.
     bool atEnd();
+    // Lines read so far: the number of the last one.
+    std::uint64_t linesRead() const { return lineNumber_; }
+    // Whether an end-of-file mark ended the input (at a line start, or the second in a line).
+    bool endedAtMark() const { return endedAtMark_; }
     // The next line; call only when atEnd() said false.
     DumpLine readLine();
 
@@ -67,6 +75,7 @@ public:
     }
 
 private:
+    static constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
     static constexpr char kLf = 0x0A;
     static constexpr char kCr = 0x0D;
     static constexpr char kEndOfFile = 0x1A;
@@ -89,8 +98,11 @@ private:
     const char* block_ = nullptr;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
+    std::uint64_t before_ = 0; // characters of the blocks before this one
+    std::uint64_t limit_ = kNoLimit;
     bool textDone_ = false;
     bool inputEnded_ = false;
+    bool endedAtMark_ = false;
     // The previous line was yielded from its first 47 characters; the rest is still to be skipped.
     bool restPending_ = false;
     std::uint64_t lineNumber_ = 0;

@@ -1,7 +1,5 @@
 #include "conversion/ReadAhead.h"
 
-#include "platform/Processors.h"
-
 #include <optional>
 
 namespace vorel {
@@ -100,14 +98,6 @@ std::string_view ReadAheadBlocks::next() {
     if (block.size == 0)
         ended_ = true;
     return {block.bytes.get(), block.size};
-}
-
-ReadingPlan planReading(const InputFile& input) {
-    ReadingPlan plan;
-    const std::optional<std::uint64_t> size = input.size();
-    plan.readAhead =
-        input.readableOnAnyThread() && size && *size > plan.blockSize && usableProcessors() >= 2;
-    return plan;
 }
 
 } // namespace vorel

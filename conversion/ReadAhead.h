@@ -67,17 +67,4 @@ private:
     std::thread reader_; // last: started once everything above is ready
 };
 
-// How convertDump reads its input.
-struct ReadingPlan {
-    bool readAhead = false; // on a thread of its own (ReadAheadBlocks), or in turn with the rest
-    std::size_t blockSize = LineReader::kDefaultBufferSize;
-    std::size_t blockCount = 4; // of the ring
-};
-
-// Reading ahead pays where there is a second processor to read on and more than one block to
-// read; and only a file of known size (a regular file) is read ahead, because waiting for a
-// pipe's next bytes would keep a failed or cancelled run from ending; and only one that may be
-// read on another thread.
-ReadingPlan planReading(const InputFile& input);
-
 } // namespace vorel

@@ -47,6 +47,7 @@ TextInput::TextInput(InputFile& file) : file_(file) {
         form_.encoding = TextForm::Encoding::Utf16Be;
     }
 
+    form_.markSize = markSize;
     if (form_.encoding == TextForm::Encoding::EightBit) {
         readUpTo(markSize + kFormWindow);
         head_.assign(bytes, markSize, size - markSize);

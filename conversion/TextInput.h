@@ -23,6 +23,7 @@ struct TextForm {
     enum class Encoding { EightBit, Utf16Le, Utf16Be };
     Encoding encoding = Encoding::EightBit;
     bool crLineEnds = false;
+    std::size_t markSize = 0; // bytes of the byte-order mark before the text
 };
 
 inline constexpr std::size_t kFormWindow = 65536;

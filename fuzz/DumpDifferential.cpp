@@ -5,8 +5,8 @@
 #include "conversion/DumpConverter.h"
 #include "conversion/LineDecoder.h"
 #include "conversion/LineReader.h"
+#include "conversion/ReadingPlan.h"
 #include "conversion/TextInput.h"
-#include "conversion/ReadAhead.h"
 #include "fuzz/ReferenceDecoder.h"
 #include "platform/BufferedWriter.h"
 #include "platform/Error.h"
@@ -115,13 +115,15 @@ std::string compareDecoding(std::string_view text, std::size_t chunk, std::size_
     return compareBytes(output.bytes, got.error != ReferenceImage::Error::None, expected);
 }
 
-// The whole converter, reading in turn with its full-size block, or ahead on a thread of its own
-// with blocks of `plan`'s size (so that every hand-over between the threads falls somewhere else)
-// into an output that holds holes.
+// The whole converter, reading in turn with its full-size block; or, with blocks of `plan`'s size
+// into an output that holds holes, ahead on a thread of its own (so that every hand-over between
+// the threads falls somewhere else) or side by side (so that blocks begin at every line end, mark
+// and bad line).
 std::string compareConverter(std::string_view text, std::size_t chunk, const ReadingPlan& plan,
                              const ReferenceImage& expected) {
     test::MemoryInput input{std::string(text), chunk};
-    test::MemoryOutput output(plan.readAhead ? 64 : 0); // where it holds holes
+    const bool inTurn = plan.way == ReadingPlan::Way::InTurn;
+    test::MemoryOutput output(inTurn ? 0 : 64); // where it holds holes
     std::string error;
     try {
         BufferedWriter writer(output, kSmallWriter);
@@ -133,7 +135,10 @@ std::string compareConverter(std::string_view text, std::size_t chunk, const Rea
         error = e.what();
     }
     if (error != expected.message())
-        return std::string(plan.readAhead ? "reading ahead, " : "") + "converter says '" + error + "', the reference '" + expected.message() + "'";
+        return std::string(inTurn                                ? ""
+                           : plan.way == ReadingPlan::Way::Ahead ? "reading ahead, "
+                                                                 : "side by side, ") +
+               "converter says '" + error + "', the reference '" + expected.message() + "'";
     return compareBytes(output.bytes, !error.empty(), expected);
 }
 
@@ -202,10 +207,17 @@ std::string differenceOn(const std::uint8_t* data, std::size_t size, Thoroughnes
         difference = compareConverter(text, chunk, ReadingPlan{}, expected);
     if (difference.empty() && (full || size % 4 == 1)) {
         ReadingPlan ahead;
-        ahead.readAhead = true;
+        ahead.way = ReadingPlan::Way::Ahead;
         ahead.blockSize = bufferSize;
         ahead.blockCount = 2 + size % 3;
         difference = compareConverter(text, chunk, ahead, expected);
+    }
+    if (difference.empty() && (full || size % 4 == 2)) {
+        ReadingPlan sideBySide;
+        sideBySide.way = ReadingPlan::Way::SideBySide;
+        sideBySide.blockSize = bufferSize;
+        sideBySide.workers = 2 + size % 2;
+        difference = compareConverter(text, chunk, sideBySide, expected);
     }
     if (difference.empty())
         return {};

@@ -5,7 +5,7 @@
 #include "conversion/BlockEncoder.h"
 #include "conversion/DumpConverter.h"
 #include "conversion/DumpWriter.h"
-#include "conversion/ReadAhead.h"
+#include "conversion/ReadingPlan.h"
 #include "fuzz/DumpRules.h"
 #include "platform/Error.h"
 #include "tests/support/MemoryFiles.h"

@@ -49,6 +49,36 @@ void BufferedWriter::flush() {
         writeLeavingHoles(buffer_.get(), size, start);
 }
 
+void BufferedWriter::append(const unsigned char* bytes, std::size_t size) {
+    if (size >= capacity_ / 4) {
+        flush();
+        // Where the file holds holes, the piece goes out up to its last block boundary: the bytes
+        // after it stay in the buffer, where zeros that follow may still make their block a hole.
+        std::size_t direct = size;
+        if (holeBlock_ != 0) {
+            const std::size_t tail = static_cast<std::size_t>((handedOver_ + size) % holeBlock_);
+            direct = tail <= size ? size - tail : 0;
+        }
+        if (direct > 0) {
+            const std::uint64_t start = handedOver_;
+            handedOver_ += direct;
+            if (holeBlock_ == 0)
+                file_.write(bytes, direct);
+            else
+                writeLeavingHoles(bytes, direct, start);
+            bytes += direct;
+            size -= direct;
+        }
+    }
+    while (size > 0) {
+        const std::size_t piece = std::min(size, capacity_);
+        std::memcpy(reserve(piece), bytes, piece);
+        commit(piece);
+        bytes += piece;
+        size -= piece;
+    }
+}
+
 // `bytes` go to the file at `start`: each run of whole blocks of zeros is skipped, the rest
 // written.
 void BufferedWriter::writeLeavingHoles(const unsigned char* bytes, std::size_t size,

@@ -27,6 +27,10 @@ public:
     // The room after reserve(), for a caller that fills as much as it can at once.
     std::size_t room() const { return capacity_ - used_; }
 
+    // Appends `size` bytes that someone else holds. A large piece goes to the file from where it
+    // stands, without being copied first.
+    void append(const unsigned char* bytes, std::size_t size);
+
     void flush();
 
     // Whether the file holds holes: then every whole block of zeros (by its place in the file)

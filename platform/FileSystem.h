@@ -29,6 +29,13 @@ public:
     // meanwhile: true for the system's own files. A file whose reads call back into the frame (to
     // keep its window alive while a read waits) must stay on the run's thread.
     virtual bool readableOnAnyThread() const { return false; }
+    // Whether readAt() works: a regular file opened by its name, whose bytes may be read at any
+    // offset, from several threads at once. Not the standard input, whose start may lie anywhere.
+    virtual bool readsAtOffsets() const { return false; }
+    // Reads up to `size` bytes from `offset` on; returns 0 only at or past the end of the file.
+    // Where read() goes on after it is not said (Windows moves the file pointer): a file is read
+    // either in turn or at offsets.
+    virtual std::size_t readAt(void* buffer, std::size_t size, std::uint64_t offset);
 };
 
 // A file opened for writing, binary, with the same sharing as an input. Writes go straight to the

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The hardening stage: every test built with AddressSanitizer and UndefinedBehaviorSanitizer, a
 # short bounded run of the fuzzer, and the real faults once more with the sanitized program (the
-# native build's ctest runs them too); then the tests that run the conversion with its reading
-# thread under ThreadSanitizer. Build folders: build/asan, build/fuzz, build/tsan.
+# native build's ctest runs them too); then the tests that run the conversion on threads of its
+# own under ThreadSanitizer. Build folders: build/asan, build/fuzz, build/tsan.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -32,12 +32,13 @@ mkdir -p build/fuzz/round-trip-corpus
 build/fuzz/fuzz/vorel_fuzz_round_trip -max_len=1024 -max_total_time=60 \
   -artifact_prefix=build/fuzz/artifacts/ build/fuzz/round-trip-corpus
 
-# The reading thread under ThreadSanitizer: its own tests, the converter against the reference
-# (reading ahead in small blocks), the run with progress and cancel, the fault loop with a shared
-# file layer, the POSIX run. The rest of the suite has no second thread and would only take time.
+# The reading thread and the blocks side by side under ThreadSanitizer: their own tests, the
+# converter against the reference (both in small blocks), the run with progress and cancel, the
+# fault loop with a shared file layer, the POSIX run. The rest of the suite has no second thread and
+# would only take time.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOREL_BUILD_GUI=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
 cmake --build build/tsan -j "$jobs" --target vorel_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/vorel_tests \
-  --gtest_filter='ReadAhead.*:ReferenceDifferential.*:*FuzzInputs.*:ConversionRunTest.*:FaultLoop.*:BufferedWriter.*:PosixRunTest.*'
+  --gtest_filter='ReadAhead.*:SideBySide.*:ReferenceDifferential.*:*FuzzInputs.*:ConversionRunTest.*:FaultLoop.*:BufferedWriter.*:PosixRunTest.*'

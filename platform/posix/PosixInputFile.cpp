@@ -44,6 +44,16 @@ std::size_t PosixInputFile::read(void* buffer, std::size_t size) {
     }
 }
 
+std::size_t PosixInputFile::readAt(void* buffer, std::size_t size, std::uint64_t offset) {
+    for (;;) {
+        const ssize_t got = ::pread(fd_.get(), buffer, size, static_cast<off_t>(offset));
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            throw posixError(errno, path_);
+    }
+}
+
 void PosixInputFile::close() {
     if (opened_) {
         struct stat now;

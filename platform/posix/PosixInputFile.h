@@ -24,6 +24,8 @@ public:
     const std::string& path() const override { return path_; }
     std::optional<std::uint64_t> size() const override;
     bool readableOnAnyThread() const override { return true; }
+    bool readsAtOffsets() const override { return opened_.has_value(); }
+    std::size_t readAt(void* buffer, std::size_t size, std::uint64_t offset) override;
 
     // The file as it was opened (a regular file), or as it is (anything else).
     std::optional<FileIdentity> identity() const;

@@ -59,7 +59,10 @@ void writeAll(HANDLE handle, const void* data, std::size_t size, const std::stri
 
 class Win32InputFile : public InputFile {
 public:
-    Win32InputFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    enum class Opened { ByName, AsStandardInput };
+    Win32InputFile(HANDLE handle, std::string path, Opened opened = Opened::ByName)
+        : handle_(handle), path_(std::move(path)),
+          atOffsets_(opened == Opened::ByName && ::GetFileType(handle) == FILE_TYPE_DISK) {}
 
     std::size_t read(void* buffer, std::size_t size) override {
         DWORD got = 0;
@@ -86,10 +89,28 @@ public:
         return static_cast<std::uint64_t>(size.QuadPart);
     }
     bool readableOnAnyThread() const override { return true; }
+    bool readsAtOffsets() const override { return atOffsets_; }
+    // ReadFile with an offset: on a handle opened without FILE_FLAG_OVERLAPPED it returns once
+    // the bytes are read, and the system takes concurrent calls one at a time.
+    std::size_t readAt(void* buffer, std::size_t size, std::uint64_t offset) override {
+        OVERLAPPED at = {};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD got = 0;
+        if (!::ReadFile(handle_.get(), buffer, static_cast<DWORD>(std::min(size, kMostPerCall)),
+                        &got, &at)) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_HANDLE_EOF)
+                return 0;
+            throw win32Error(error, path_);
+        }
+        return got;
+    }
 
 private:
     Handle handle_;
     std::string path_;
+    bool atOffsets_;
 };
 
 // A device, a pipe or the standard output: the image goes straight to it.
@@ -327,7 +348,8 @@ std::unique_ptr<InputFile> Win32FileSystem::openRead(const std::string& path) {
 
 std::unique_ptr<InputFile> Win32FileSystem::openStandardInput() {
     return std::make_unique<Win32InputFile>(duplicateStandard(STD_INPUT_HANDLE, kStandardInputName),
-                                            kStandardInputName);
+                                            kStandardInputName,
+                                            Win32InputFile::Opened::AsStandardInput);
 }
 
 bool Win32FileSystem::exists(const std::string& path) {

@@ -26,9 +26,11 @@ protected:
     test::ScriptedDialogs dialogs;
 
     // Runs the conversion and returns the error's code, or -1 after a success or a cancel.
-    int run(RunOutcome expected = RunOutcome::Converted, Progress* progress = nullptr) {
+    int run(RunOutcome expected = RunOutcome::Converted, Progress* progress = nullptr,
+            const ReadingOptions& reading = {}) {
         try {
-            EXPECT_EQ(runConversion(dialogs, *files, DecoderPath::Best, progress), expected);
+            EXPECT_EQ(runConversion(dialogs, *files, DecoderPath::Best, progress, nullptr, reading),
+                      expected);
             return -1;
         } catch (const Error& error) {
             lastError = error.what();
@@ -167,38 +169,64 @@ struct RecordingProgress : Progress {
     bool stopRequested() override { return bytesRead.size() >= stopAfter; }
 };
 
-std::string manyLines(int count) {
-    std::string dump;
+std::string repeated(const std::string& text, int count) {
+    std::string all;
     for (int i = 0; i < count; ++i)
-        dump += kLine;
-    return dump;
+        all += text;
+    return all;
+}
+
+std::string manyLines(int count) {
+    return repeated(kLine, count);
+}
+
+// Every way of reading, with blocks small enough for several of them: progress and cancel stay on
+// the run's thread whoever reads.
+std::vector<ReadingOptions> everyWayOfReading() {
+    std::vector<ReadingOptions> ways;
+    for (const ReadingPlan::Way way :
+         {ReadingPlan::Way::InTurn, ReadingPlan::Way::Ahead, ReadingPlan::Way::SideBySide}) {
+        ReadingOptions options;
+        options.way = way;
+        options.blockSize = 64 * 1024;
+        options.workers = 3;
+        ways.push_back(options);
+    }
+    return ways;
 }
 
 TEST_F(ConversionRunTest, ProgressHearsOfEveryBlockWithTheDumpsSize) {
     const std::string dump = manyLines(20000); // several read blocks
     test::writeFile(folder.file("board.txt"), dump);
     dialogs.input = folder.file("board.txt");
-    RecordingProgress progress;
-    EXPECT_EQ(run(RunOutcome::Converted, &progress), -1);
-    ASSERT_GT(progress.bytesRead.size(), 2u);
-    EXPECT_TRUE(std::is_sorted(progress.bytesRead.begin(), progress.bytesRead.end()));
-    EXPECT_EQ(progress.bytesRead.back(), dump.size());
-    EXPECT_EQ(progress.total, dump.size());
+    for (const ReadingOptions& reading : everyWayOfReading()) {
+        SCOPED_TRACE(readingWayName(*reading.way));
+        RecordingProgress progress;
+        EXPECT_EQ(run(RunOutcome::Converted, &progress, reading), -1);
+        ASSERT_GT(progress.bytesRead.size(), 2u);
+        EXPECT_TRUE(std::is_sorted(progress.bytesRead.begin(), progress.bytesRead.end()));
+        EXPECT_EQ(progress.bytesRead.back(), dump.size());
+        EXPECT_EQ(progress.total, dump.size());
+        EXPECT_EQ(test::readFile(folder.file("board.bin")), repeated(kLineImage, 20000));
+    }
 }
 
 // A stop asked in mid-run is a cancel: no further block is read, the old output stays and the
 // temporary image is gone.
 TEST_F(ConversionRunTest, StopInMidRunIsACancelThatKeepsTheOldOutput) {
     test::writeFile(folder.file("board.txt"), manyLines(20000));
-    test::writeFile(folder.file("board.bin"), "old image");
     dialogs.input = folder.file("board.txt");
-    RecordingProgress progress;
-    progress.stopAfter = 1;
-    EXPECT_EQ(run(RunOutcome::Cancelled, &progress), -1);
-    EXPECT_EQ(progress.bytesRead.size(), 1u);
-    EXPECT_EQ(progress.blocksAfterStop, 0u);
-    EXPECT_EQ(test::readFile(folder.file("board.bin")), "old image");
-    EXPECT_EQ(folder.names(), (Names{"board.bin", "board.txt"}));
+    for (const ReadingOptions& reading : everyWayOfReading()) {
+        SCOPED_TRACE(readingWayName(*reading.way));
+        test::writeFile(folder.file("board.bin"), "old image");
+        RecordingProgress progress;
+        progress.stopAfter = 1;
+        EXPECT_EQ(run(RunOutcome::Cancelled, &progress, reading), -1);
+        EXPECT_EQ(progress.bytesRead.size(), 1u);
+        EXPECT_EQ(progress.blocksAfterStop, 0u);
+        EXPECT_EQ(test::readFile(folder.file("board.bin")), "old image");
+        EXPECT_EQ(folder.names(), (Names{"board.bin", "board.txt"}));
+    }
 }
 
 } // namespace

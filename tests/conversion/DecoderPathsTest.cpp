@@ -4,7 +4,7 @@
 #include "conversion/BlockDecoder.h"
 #include "conversion/DecoderPath.h"
 #include "conversion/DumpConverter.h"
-#include "conversion/ReadAhead.h"
+#include "conversion/ReadingPlan.h"
 #include "platform/Error.h"
 #include "tests/support/MemoryFiles.h"
 #include "tests/support/TextForms.h"
@@ -69,17 +69,38 @@ std::vector<std::size_t> chunkSizes() {
 // three: the blocks the decoders see end wherever the reads end.
 ReadingPlan readingAhead(std::size_t blockSize) {
     ReadingPlan plan;
-    plan.readAhead = true;
+    plan.way = ReadingPlan::Way::Ahead;
     plan.blockSize = blockSize;
     plan.blockCount = 2 + blockSize % 2;
     return plan;
 }
 
+// Blocks of `blockSize` decoded side by side by two or three workers: every line, line end and
+// mark begins a block somewhere.
+ReadingPlan sideBySide(std::size_t blockSize) {
+    ReadingPlan plan;
+    plan.way = ReadingPlan::Way::SideBySide;
+    plan.blockSize = blockSize;
+    plan.workers = 2 + blockSize % 2;
+    return plan;
+}
+
+// The same error, and before it a part of the image before the line at fault: a run that fails
+// may have written less, never other bytes.
+void expectSameOrPartOf(const Outcome& outcome, const Outcome& reference,
+                        const Outcome& wholeBefore) {
+    ASSERT_EQ(outcome.error, reference.error);
+    if (outcome.error.empty())
+        ASSERT_EQ(outcome.written, reference.written);
+    else
+        ASSERT_EQ(outcome.written, wholeBefore.written.substr(0, outcome.written.size()));
+}
+
 // Runs every fast path over `text` with every chunk size and two writer sizes (256 makes the
 // writer stop the fast path after each zero block), comparing with the simple path, and into an
-// output that holds holes. Then one path reads ahead on a thread of its own, in blocks of each
-// chunk size in turn from one text to the next, with each path and writer in turn (a thread costs
-// more than a conversion of these texts, and the texts are many).
+// output that holds holes. Then one path reads ahead on a thread of its own, and side by side, in
+// blocks of each chunk size in turn from one text to the next, with each path and writer in turn
+// (a thread costs more than a conversion of these texts, and the texts are many).
 void expectSameAsSimplePath(const std::string& text) {
     static const std::vector<std::size_t> blockSizes = chunkSizes();
     static std::size_t calls = 0;
@@ -99,13 +120,9 @@ void expectSameAsSimplePath(const std::string& text) {
             // Into an output that holds holes, where runs of zero blocks take a way of their own
             // and the writer flushes at other places: the same error, and before it a part of
             // the image before the line at fault.
-            const Outcome holey = convert(text, path, blockSize, capacity, {}, 64);
-            ASSERT_EQ(holey.error, reference.error) << "with holes";
-            if (holey.error.empty())
-                ASSERT_EQ(holey.written, reference.written) << "with holes";
-            else
-                ASSERT_EQ(holey.written, wholeBefore.written.substr(0, holey.written.size()))
-                    << "with holes";
+            SCOPED_TRACE("with holes");
+            expectSameOrPartOf(convert(text, path, blockSize, capacity, {}, 64), reference,
+                               wholeBefore);
         }
         if (capacity != capacities[calls / 2 % 2])
             continue;
@@ -113,6 +130,11 @@ void expectSameAsSimplePath(const std::string& text) {
         ASSERT_EQ(convert(text, path, std::string::npos, capacity, readingAhead(blockSize)),
                   reference)
             << decoderPathName(path) << " reading ahead in blocks of " << blockSize;
+        SCOPED_TRACE(std::string(decoderPathName(path)) + " side by side in blocks of " +
+                     std::to_string(blockSize) + (calls % 3 == 0 ? ", with holes" : ""));
+        expectSameOrPartOf(convert(text, path, calls % 5 + 1, capacity, sideBySide(blockSize),
+                                   calls % 3 == 0 ? 64 : 0),
+                           reference, wholeBefore);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "conversion/ConversionRun.h"
 #include "conversion/LineReader.h"
+#include "conversion/ReadingPlan.h"
 
 #include "platform/Error.h"
 #include "tests/faults/FaultyFileSystem.h"
@@ -58,16 +59,32 @@ std::string makeImage(int lines) {
     return image;
 }
 
+// The dumps, read the way the run picks; and one of them decoded side by side by three workers in
+// blocks small enough that it holds many.
+struct Dump {
+    int lines;
+    ReadingOptions reading;
+};
+
+std::vector<Dump> dumps() {
+    ReadingOptions sideBySide;
+    sideBySide.way = ReadingPlan::Way::SideBySide;
+    sideBySide.blockSize = 32 * 1024;
+    sideBySide.workers = 3;
+    return {{3000, {}}, {4500, {}}, {4500, sideBySide}};
+}
+
 TEST(FaultLoop, EveryFailedOperationIsReportedAndLeavesTheFolderAsItWas) {
     const std::unique_ptr<FileSystem> native = makeNativeFileSystem();
 
-    for (const int lines : {3000, 4500})
+    for (const auto& [lines, reading] : dumps())
         for (const FaultKind& kind : kFaultKinds)
             for (const Mode mode : {Mode::Once, Mode::FromThenOn})
                 for (const bool outputExists : {true, false}) {
                     const std::string dump = makeDump(lines);
                     const std::string image = makeImage(lines);
-                    SCOPED_TRACE(std::to_string(dump.size()) + " bytes, " + kind.name +
+                    SCOPED_TRACE(std::string(reading.way ? "side by side, " : "") +
+                                 std::to_string(dump.size()) + " bytes, " + kind.name +
                                  (mode == Mode::Once ? ", once" : ", from then on") +
                                  (outputExists ? ", over an existing output" : ", no output yet"));
                     std::set<std::string> failedOperations;
@@ -86,12 +103,14 @@ TEST(FaultLoop, EveryFailedOperationIsReportedAndLeavesTheFolderAsItWas) {
                         test::ScriptedDialogs dialogs;
                         dialogs.input = input;
                         try {
-                            EXPECT_EQ(runConversion(dialogs, files), RunOutcome::Converted);
+                            EXPECT_EQ(runConversion(dialogs, files, DecoderPath::Best, nullptr,
+                                                    nullptr, reading),
+                                      RunOutcome::Converted);
                             ASSERT_TRUE(files.injected().empty())
                                 << "failed at " << files.injected().front().operation;
                             finished = true;
                         } catch (const Error& error) {
-                            // Once, exactly one fault; from then on, a read on the reading thread
+                            // Once, exactly one fault; from then on, a read on another thread
                             // and a write may both fail, and either may be the one reported.
                             const auto faults = files.injected();
                             const auto reported =
@@ -119,13 +138,13 @@ TEST(FaultLoop, EveryFailedOperationIsReportedAndLeavesTheFolderAsItWas) {
                         }
                     }
                     EXPECT_TRUE(finished);
-                    // Each kind of operation the run does has failed at least once. Read ahead,
-                    // the first blocks' reads and the hole at the start come in any order, so the
-                    // Nth operation need not be the hole in any run.
+                    // Each kind of operation the run does has failed at least once. Read on
+                    // other threads, the first blocks' reads and the hole at the start come in
+                    // any order, so the Nth operation need not be the hole in any run.
                     std::set<std::string> expected = {"open",         "read",  "open output",
                                                       "skip zeros",   "write", "close input",
                                                       "close output", "commit"};
-                    if (dump.size() > LineReader::kDefaultBufferSize) {
+                    if (dump.size() > LineReader::kDefaultBufferSize || reading.way) {
                         expected.erase("skip zeros");
                         failedOperations.erase("skip zeros");
                     }

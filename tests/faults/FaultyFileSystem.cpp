@@ -19,6 +19,10 @@ public:
         files_.step("read", path());
         return inner_->read(buffer, std::min(size, kMaxRead));
     }
+    std::size_t readAt(void* buffer, std::size_t size, std::uint64_t offset) override {
+        files_.step("read", path());
+        return inner_->readAt(buffer, std::min(size, kMaxRead), offset);
+    }
     void close() override {
         // The descriptor is gone whatever close says: the inner file is closed first.
         if (std::optional<Error> error = files_.take("close input", path())) {
@@ -29,8 +33,9 @@ public:
     }
     const std::string& path() const override { return inner_->path(); }
     std::optional<std::uint64_t> size() const override { return inner_->size(); }
-    // The count of operations is shared under a lock: the reading thread may count its reads.
+    // The count of operations is shared under a lock: other threads may count their reads.
     bool readableOnAnyThread() const override { return inner_->readableOnAnyThread(); }
+    bool readsAtOffsets() const override { return inner_->readsAtOffsets(); }
 
     const InputFile& inner() const { return *inner_; }
 
@@ -116,8 +121,10 @@ std::vector<FaultyFileSystem::Fault> FaultyFileSystem::injected() const {
 }
 
 std::optional<Error> FaultyFileSystem::take(const char* operation, const std::string& path) {
-    if (beforeOperation)
+    if (beforeOperation) {
+        const std::lock_guard<std::mutex> lock(callbackMutex_);
         beforeOperation(operation);
+    }
     const std::lock_guard<std::mutex> lock(mutex_);
     const std::size_t current = ++done_;
     if (current != failAt_ && !(mode_ == Mode::FromThenOn && current > failAt_))

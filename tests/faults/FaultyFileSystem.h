@@ -16,8 +16,9 @@ namespace vorel::test {
 // from 1 until a run finishes without reaching it, and every point where the run can fail has
 // failed once. Operations are counted across the layer and the files it opened: open, read,
 // open output, each write, each close, commit (and exists). Discarding a target never fails: it
-// is the clean-up, and a file it could not remove is what the tests look for. A dump read ahead on
-// a thread of its own is read while the image is written: the count is shared by both threads.
+// is the clean-up, and a file it could not remove is what the tests look for. A dump read on other
+// threads (ahead, or side by side) is read while the image is written: the count is shared by
+// every thread.
 class FaultyFileSystem : public FileSystem {
 public:
     enum class Mode {
@@ -29,16 +30,16 @@ public:
     FaultyFileSystem(FileSystem& inner, std::size_t failAt, Mode mode, MakeError makeError);
 
     // Called before each operation, with its name ("read", "commit", ...): a test changes the
-    // files there to stand for another program doing so at that moment of the run. Reads come
-    // from the run's reading thread.
+    // files there to stand for another program doing so at that moment of the run. Reads may come
+    // from the threads that read the dump; the calls come one at a time.
     std::function<void(const std::string& operation)> beforeOperation;
 
     struct Fault {
         Error error;
         std::string operation; // "write", ...
     };
-    // Every error the layer raised, first to last. From the first on, the run's reading thread and
-    // its writing thread may each meet one before either reaches the frame.
+    // Every error the layer raised, first to last. From the first on, the threads that read the
+    // dump and the run's thread may each meet one before any reaches the frame.
     std::vector<Fault> injected() const;
 
     std::unique_ptr<InputFile> openRead(const std::string& path) override;
@@ -59,6 +60,7 @@ private:
     std::size_t failAt_;
     Mode mode_;
     MakeError makeError_;
+    std::mutex callbackMutex_; // beforeOperation is called under it
     mutable std::mutex mutex_;
     std::size_t done_ = 0;
     std::vector<Fault> injected_;

@@ -50,8 +50,9 @@ std::ostream& operator<<(std::ostream& out, const HoleyOutput::Hole& hole) {
     return out << "[" << hole.offset << ", +" << hole.size << ")";
 }
 
-// A piece of an image: `size` bytes of data ('d'), zeros handed over with addZeros() ('z'), or
-// zeros written into the buffer as a decoder writes them ('w').
+// A piece of an image: `size` bytes of data ('d'), zeros handed over with addZeros() ('z'), zeros
+// written into the buffer as a decoder writes them ('w'), or data or zeros appended from where a
+// block's image holds them ('a', 'A').
 struct Piece {
     char kind;
     std::size_t size;
@@ -84,6 +85,16 @@ TEST(BufferedWriter, WholeBlocksOfZerosBecomeHolesAndNothingElse) {
          {{'d', 3}, {'z', 100000}, {'d', 3}},
          {{64, 99904}}},
         {"data only", 256, {{'d', 1000}}, {}},
+        {"zeros in a large appended piece", 256, {{'d', 5}, {'A', 400}, {'d', 1}}, {{64, 320}}},
+        {"appended zeros and zeros handed over after them",
+         256,
+         {{'d', 5}, {'A', 100}, {'z', 200}},
+         {{64, 192}}},
+        {"a small appended piece and zeros handed over after it",
+         1024,
+         {{'d', 5}, {'A', 100}, {'z', 200}},
+         {{64, 192}}},
+        {"appended data around zeros", 256, {{'a', 70}, {'z', 300}, {'a', 700}}, {{128, 192}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -96,6 +107,15 @@ TEST(BufferedWriter, WholeBlocksOfZerosBecomeHolesAndNothingElse) {
                 if (piece.kind == 'z') {
                     writer.addZeros(piece.size);
                     expected.append(piece.size, '\0');
+                    continue;
+                }
+                if (piece.kind == 'a' || piece.kind == 'A') {
+                    std::string bytes;
+                    for (std::size_t i = 0; i < piece.size; ++i)
+                        bytes += piece.kind == 'a' ? static_cast<char>(1 + i % 255) : '\0';
+                    writer.append(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  bytes.size());
+                    expected += bytes;
                     continue;
                 }
                 for (std::size_t i = 0; i < piece.size; ++i) {

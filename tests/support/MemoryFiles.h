@@ -21,8 +21,19 @@ public:
         pos_ += count;
         return count;
     }
+    // At most `chunk` bytes a read at offsets too, from any thread: the text never changes.
+    std::size_t readAt(void* buffer, std::size_t size, std::uint64_t offset) override {
+        if (offset >= bytes_.size())
+            return 0;
+        const std::size_t at = static_cast<std::size_t>(offset);
+        const std::size_t count = std::min({size, chunk_, bytes_.size() - at});
+        std::memcpy(buffer, bytes_.data() + at, count);
+        return count;
+    }
     void close() override {}
     const std::string& path() const override { return path_; }
+    std::optional<std::uint64_t> size() const override { return bytes_.size(); }
+    bool readsAtOffsets() const override { return true; }
 
 private:
     std::string bytes_;

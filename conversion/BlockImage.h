@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/BufferedWriter.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace vorel {
+
+// The image of one block of a dump, made apart from the output: its bytes, with every run of
+// zeros as long as a zero block or longer held as a count instead. A zero-block line is at least
+// four characters of text for 256 bytes of image, a data line at least 47 for 16: held so, the
+// image of a block is a third of its text at most, however its lines mix.
+//
+// Takes the image as BufferedWriter does (reserve, commit, addZeros), so that the same loop
+// decodes into either.
+class BlockImage {
+public:
+    explicit BlockImage(std::size_t capacity);
+
+    void clear();
+
+    // Room for at least `size` bytes, to be filled and then commit()ed.
+    unsigned char* reserve(std::size_t size) {
+        if (capacity_ - used_ < size)
+            grow(size);
+        return bytes_.get() + used_;
+    }
+    // `size` bytes were written after the image; `zeroBlocks` when they may hold the zeros of
+    // zero-block lines, which are then taken out and counted.
+    void commit(std::size_t size, bool zeroBlocks) {
+        const std::size_t from = used_;
+        used_ += size;
+        if (zeroBlocks)
+            squeeze(from);
+    }
+    std::size_t room() const { return capacity_ - used_; }
+    bool makesHoles() const { return true; }
+    void addZeros(std::size_t size) { addGap(used_, size); }
+
+    // The image, to the output: its zeros handed over as zeros.
+    void writeTo(BufferedWriter& output) const;
+    // The bytes the image holds, its zeros counted apart.
+    std::size_t bytesHeld() const { return used_; }
+
+private:
+    // `zeros` zero bytes stand before bytes_[at].
+    struct Gap {
+        std::size_t at;
+        std::size_t zeros;
+    };
+    void addGap(std::size_t at, std::size_t zeros);
+    void squeeze(std::size_t from);
+    void grow(std::size_t size);
+
+    std::unique_ptr<unsigned char[]> bytes_;
+    std::size_t capacity_;
+    std::size_t used_ = 0;
+    std::vector<Gap> gaps_;
+};
+
+} // namespace vorel

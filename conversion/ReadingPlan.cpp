@@ -1,0 +1,60 @@
+#include "conversion/ReadingPlan.h"
+
+#include "platform/Processors.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vorel {
+
+ReadingPlan planReading(const InputFile& input, const ReadingOptions& options) {
+    ReadingPlan plan;
+    plan.blockSize = options.blockSize;
+    const unsigned processors = usableProcessors();
+    plan.workers = options.workers != 0 ? options.workers : std::min(processors, kMostWorkers);
+    const std::optional<std::uint64_t> size = input.size();
+    const bool sideBySide = size && input.readsAtOffsets();
+    const bool ahead = size && input.readableOnAnyThread();
+    using Way = ReadingPlan::Way;
+    if (options.way) {
+        const bool allowed =
+            *options.way == Way::InTurn || (*options.way == Way::Ahead ? ahead : sideBySide);
+        plan.way = allowed ? *options.way : Way::InTurn;
+    } else if (processors >= 2 && sideBySide && *size > kFewestBlocksSideBySide * plan.blockSize) {
+        plan.way = Way::SideBySide;
+    } else if (processors >= 2 && ahead && *size > plan.blockSize) {
+        plan.way = Way::Ahead;
+    }
+    return plan;
+}
+
+namespace {
+
+struct NamedWay {
+    ReadingPlan::Way way;
+    const char* name;
+};
+
+constexpr NamedWay kNames[] = {{ReadingPlan::Way::InTurn, "in-turn"},
+                               {ReadingPlan::Way::Ahead, "ahead"},
+                               {ReadingPlan::Way::SideBySide, "side-by-side"}};
+
+} // namespace
+
+const char* readingWayName(ReadingPlan::Way way) {
+    for (const NamedWay& named : kNames)
+        if (named.way == way)
+            return named.name;
+    return "";
+}
+
+bool readingWayFromName(const char* name, ReadingPlan::Way& way) {
+    for (const NamedWay& named : kNames)
+        if (std::strcmp(named.name, name) == 0) {
+            way = named.way;
+            return true;
+        }
+    return false;
+}
+
+} // namespace vorel

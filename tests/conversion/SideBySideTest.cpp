@@ -1,0 +1,299 @@
+// Blocks decoded side by side: wherever the blocks begin, the image and the first error are those
+// of reading in turn; a line of any length is read to its end by its block's worker; a failed read
+// comes out in its place; the images stay small; the workers stop when the run gives up.
+
+#include "conversion/SideBySide.h"
+#include "conversion/DumpConverter.h"
+#include "conversion/LineDecoder.h"
+#include "conversion/ReadingPlan.h"
+#include "platform/Error.h"
+#include "tests/support/MemoryFiles.h"
+#include "tests/support/TextForms.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vorel {
+namespace {
+
+const std::string kLine = "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F";
+const std::string kLineImage("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F",
+                             16);
+
+struct Outcome {
+    std::string image;
+    std::string error;
+};
+
+Outcome convert(InputFile& input, const ReadingPlan& plan, std::size_t holeBlock = 0,
+                std::size_t writerCapacity = 300) {
+    test::MemoryOutput output(holeBlock);
+    Outcome outcome;
+    try {
+        BufferedWriter writer(output, writerCapacity);
+        convertDump(input, writer, DecoderPath::Best, nullptr, plan);
+    } catch (const Error& error) {
+        outcome.error = error.what();
+    }
+    outcome.image = output.bytes;
+    return outcome;
+}
+
+Outcome convert(const std::string& text, const ReadingPlan& plan, std::size_t holeBlock = 0,
+                std::size_t writerCapacity = 300) {
+    test::MemoryInput input(text);
+    return convert(input, plan, holeBlock, writerCapacity);
+}
+
+ReadingPlan sideBySide(std::size_t blockSize, unsigned workers) {
+    ReadingPlan plan;
+    plan.way = ReadingPlan::Way::SideBySide;
+    plan.blockSize = blockSize;
+    plan.workers = workers;
+    return plan;
+}
+
+// The image and the error of reading in turn (`inTurn`, with a writer of one line's room, which
+// writes out the whole image before a bad line); before an error, a part of that image.
+void expectAsInTurn(const std::string& text, const Outcome& inTurn, const ReadingPlan& plan,
+                    std::size_t holeBlock = 0) {
+    const Outcome got = convert(text, plan, holeBlock);
+    ASSERT_EQ(got.error, inTurn.error);
+    if (got.error.empty())
+        ASSERT_TRUE(got.image == inTurn.image) << got.image.size() << " bytes";
+    else
+        ASSERT_TRUE(inTurn.image.compare(0, got.image.size(), got.image) == 0);
+}
+
+Outcome inTurn(const std::string& text) {
+    return convert(text, ReadingPlan{}, 0, kMaxLineImage);
+}
+
+std::string repeated(const std::string& text, int count) {
+    std::string all;
+    for (int i = 0; i < count; ++i)
+        all += text;
+    return all;
+}
+
+TEST(SideBySide, GivesTheImageAndErrorOfReadingInTurnWhereverBlocksBegin) {
+    // More than the 65,536 characters that settle the line ends, with CR line ends.
+    const std::string crLines = test::withCrLineEnds(repeated(kLine + "\n", 1400));
+    const struct {
+        const char* name;
+        std::string head; // blocks begin at every character after it, and at a few within it
+        std::string text;
+    } rows[] = {
+        {"LF and CR LF, zero blocks between data lines", "",
+         repeated(kLine + "\r\nSTE\n" + kLine + "  ....\n", 3)},
+        {"CR line ends, with CR LF and LF among them", crLines,
+         "STE\r" + kLine + "\r\n" + kLine + "\n\r" + kLine + "\r\r\n" + kLine},
+        // The CR is the 49th character: blocks of 49 begin after it.
+        {"a lone CR in the first line and an LF at the end of the window",
+         kLine + " \r0G" + std::string(65484, ' '), "\n" + kLine + "\r" + kLine + "\n"},
+        {"a lone CR in the first line and an LF just past the window",
+         kLine + " \r0G" + std::string(65485, ' '), "\n" + kLine + "\r" + kLine + "\r"},
+        {"a lone CR dropped in an LF file", "", repeated("0\r0" + kLine.substr(2) + "\r\n", 4)},
+        {"blank lines, long and short", "",
+         repeated(kLine + "\n\n" + std::string(60, ' ') + "\n", 3)},
+        {"a mark inside a line, then a line", "", repeated(kLine + "\x1A junk\n", 3)},
+        {"two marks in a line end the dump", "", kLine + "\n00\x1A x \x1A\n" + kLine + "\n"},
+        {"a mark at a line start ends the dump", "", repeated(kLine + "\n", 3) + "\x1A" + kLine},
+        {"a bad line after good ones is numbered with them", "",
+         repeated(kLine + "\n\n", 3) + "00 01 0G" + kLine.substr(8) + "\n" + kLine},
+        {"a short line after good ones", "", repeated(kLine + "\r\n", 3) + "00 01\r\n" + kLine},
+        {"a UTF-8 mark before the first line", "", "\xEF\xBB\xBF" + repeated(kLine + "\n", 3)},
+        {"UTF-16 is read in turn", "",
+         test::utf16(repeated(kLine + "\r\nSTE\n", 3), test::ByteOrder::Little)},
+        {"the last line without a line end", "", repeated(kLine + "\n", 3) + "STE"},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::size_t> blockSizes;
+        const std::size_t from = row.head.empty() ? 1 : row.head.size();
+        for (std::size_t size = from; size <= row.head.size() + row.text.size() + 1; ++size)
+            blockSizes.push_back(size);
+        if (!row.head.empty())
+            blockSizes.insert(blockSizes.end(), {49, 4093});
+        // Each text also with a bad line after it, whose number counts every line before it.
+        for (const std::string& text : {row.head + row.text, row.head + row.text + "\r\n00 zz"}) {
+            const Outcome expected = inTurn(text);
+            for (const std::size_t blockSize : blockSizes) {
+                SCOPED_TRACE(
+                    std::string(row.name) +
+                    (text.size() > row.head.size() + row.text.size() ? ", bad line after" : "") +
+                    ", blocks of " + std::to_string(blockSize));
+                expectAsInTurn(text, expected, sideBySide(blockSize, 2 + blockSize % 2),
+                               blockSize % 2 * 64);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
+// A line is read to its end by the worker of the block it begins in, and classified by all of
+// it: the blocks inside it hold no line of their own.
+TEST(SideBySide, ReadsALineLongerThanManyBlocksToItsEnd) {
+    const std::string far(300000, '.');
+    const struct {
+        const char* name;
+        std::string text;
+    } rows[] = {
+        {"a data line with a long tail", kLine + far + "\n" + kLine + "\r\nSTE\n" + kLine},
+        {"a long blank line", kLine + "\n" + std::string(300000, ' ') + "\t\n" + kLine},
+        {"a long line of blanks that is no blank line", kLine + "\n" + far + "x\n" + kLine},
+        {"a second mark far into a line ends the dump",
+         kLine + "\x1A" + far + "\x1A\n" + kLine + "\n"},
+        {"a long line, CR-ended", test::withCrLineEnds(kLine + far + "\n" + kLine + "\n" + kLine)},
+    };
+    for (const auto& row : rows)
+        for (const std::size_t blockSize : {1000, 4096, 65536}) {
+            SCOPED_TRACE(std::string(row.name) + ", blocks of " + std::to_string(blockSize));
+            expectAsInTurn(row.text, inTurn(row.text), sideBySide(blockSize, 3));
+        }
+}
+
+// A dump whose reads fail from `failFrom` on, in turn or at offsets.
+class FailingInput : public InputFile {
+public:
+    FailingInput(std::string bytes, std::uint64_t failFrom)
+        : inner_(std::move(bytes)), failFrom_(failFrom) {}
+
+    std::size_t read(void* buffer, std::size_t size) override {
+        const std::size_t got = readAt(buffer, size, offset_);
+        offset_ += got;
+        return got;
+    }
+    std::size_t readAt(void* buffer, std::size_t size, std::uint64_t offset) override {
+        ++reads;
+        if (offset + size > failFrom_)
+            throw Error::ioError(5, "dump.txt");
+        return inner_.readAt(buffer, size, offset);
+    }
+    void close() override {}
+    const std::string& path() const override { return inner_.path(); }
+    std::optional<std::uint64_t> size() const override { return inner_.size(); }
+    bool readsAtOffsets() const override { return true; }
+
+    std::atomic<int> reads{0};
+
+private:
+    test::MemoryInput inner_;
+    std::uint64_t failFrom_;
+    std::uint64_t offset_ = 0;
+};
+
+// The first fault in the file's order is the one reported, whichever worker met its own first.
+TEST(SideBySide, TheFirstFaultInTheFilesOrderWins) {
+    // Past the start of the file, which settles its form before any block is cut.
+    const std::string text = repeated(kLine + "\n", 3000);
+    const std::size_t line = kLine.size() + 1;
+    const std::string bad = text.substr(0, 2000 * line) + "00 zz\n" + text.substr(2001 * line);
+    const std::string marked = text.substr(0, 2000 * line) + "\x1A" + text.substr(2000 * line);
+    const struct {
+        const char* name;
+        std::string text;
+        std::uint64_t failFrom;
+        std::string error;
+        std::string image;
+    } rows[] = {
+        {"a failed read before a bad line", bad, 1500 * line, "I/O error 5", ""},
+        {"a bad line before a failed read", bad, 2500 * line,
+         "Line 2001: too short for 16 hex pairs", ""},
+        {"a failed read after a mark at a line start", marked, 2500 * line, "",
+         repeated(kLineImage, 2000)},
+        {"a failed read of the rest of a long line", kLine + std::string(100000, '.') + "\n" + text,
+         80000, "I/O error 5", ""},
+    };
+    for (const auto& row : rows)
+        for (const unsigned workers : {2u, 5u}) {
+            SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(workers) + " workers");
+            FailingInput input(row.text, row.failFrom);
+            const Outcome outcome = convert(input, sideBySide(4096, workers));
+            EXPECT_EQ(outcome.error, row.error);
+            if (row.error.empty()) {
+                EXPECT_TRUE(outcome.image == row.image) << outcome.image.size() << " bytes";
+            }
+        }
+}
+
+// A block's image holds its zero blocks as counts, however they mix with data lines: a block of
+// text never takes more than a third of its size as image.
+TEST(SideBySide, ImagesHoldZeroBlocksAsCounts) {
+    for (const std::string& pair : {"STE\n" + kLine + "\n", "STE\r" + kLine + "\r"}) {
+        const std::string text = repeated(pair, 20000);
+        test::MemoryInput input(text);
+        const std::size_t blockSize = 65536;
+        TextForm form;
+        form.crLineEnds = pair[3] == '\r';
+        SideBySideBlocks blocks(input, form, text.size(),
+                                detail::blockDecoderFor(DecoderPath::Best), blockSize, 2);
+        std::size_t count = 0;
+        for (const DecodedBlock* block = blocks.next(); block; block = blocks.next(), ++count)
+            EXPECT_LE(block->image.bytesHeld(), blockSize / 3) << "block " << count;
+        EXPECT_EQ(count, (text.size() + blockSize - 1) / blockSize);
+    }
+}
+
+// A dump of one data line of 256 GiB, which a worker would take many seconds to read through.
+class LongLine : public InputFile {
+public:
+    static constexpr std::uint64_t kSize = std::uint64_t{256} << 30;
+
+    std::size_t read(void*, std::size_t) override { return 0; }
+    std::size_t readAt(void* buffer, std::size_t size, std::uint64_t offset) override {
+        ++reads;
+        if (offset >= kSize)
+            return 0;
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, kSize - offset));
+        // A data line's 47 columns, then dots.
+        char* bytes = static_cast<char*>(buffer);
+        std::memset(bytes, '.', count);
+        if (offset < kLine.size())
+            kLine.copy(bytes, std::min(count, kLine.size() - static_cast<std::size_t>(offset)),
+                       static_cast<std::size_t>(offset));
+        return count;
+    }
+    void close() override {}
+    const std::string& path() const override { return path_; }
+
+    std::atomic<int> reads{0};
+
+private:
+    std::string path_ = "long line";
+};
+
+// Given up early (an error further on, a cancel), the source stops its workers: the file is read
+// no further than the blocks in flight, and a worker reading on through a long line stops too.
+TEST(SideBySide, StopsReadingWhenGivenUp) {
+    const std::string text = repeated(kLine + "\n", 20000);
+    for (const int taken : {0, 1, 3}) {
+        SCOPED_TRACE(std::to_string(taken) + " blocks taken");
+        FailingInput input(text, text.size() + 1);
+        {
+            SideBySideBlocks blocks(input, TextForm{}, text.size(), nullptr, 1024, 2);
+            for (int i = 0; i < taken; ++i)
+                ASSERT_NE(blocks.next(), nullptr);
+        }
+        // One read a block, for the blocks taken and the four in flight.
+        EXPECT_LE(input.reads.load(), taken + 4) << "reads";
+    }
+
+    LongLine longLine;
+    {
+        SideBySideBlocks blocks(longLine, TextForm{}, LongLine::kSize, nullptr, 1024, 2);
+        // Into the line's rest: the blocks in flight are read, and the first read on from there.
+        while (longLine.reads.load() < 6)
+            std::this_thread::yield();
+    }
+    // Of four million reads of 64 KiB.
+    EXPECT_LT(longLine.reads.load(), 1000000) << "reads";
+}
+
+} // namespace
+} // namespace vorel
