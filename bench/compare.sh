@@ -42,8 +42,8 @@ rm -f xxd-image.bin simple.bin portable.bin
 cat data.txt ste.txt image.xxd > /dev/null
 ls -l data.txt ste.txt image.bin image.xxd | awk '{ printf "%12d %s\n", $5, $9 }'
 echo "cpu:$(grep -m1 "model name" /proc/cpuinfo | cut -d: -f2), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-# With two processors or more the dump is read on a thread of its own; confined to one (taskset),
-# vorel-convert reads, decodes and writes in turn.
+# vorel-convert reads, decodes and writes in turn on any number of processors; the other ways of
+# reading are compared at the end.
 one_core=""
 command -v taskset > /dev/null && one_core="taskset -c $(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')"
 

@@ -20,10 +20,6 @@ ReadingPlan planReading(const InputFile& input, const ReadingOptions& options) {
         const bool allowed =
             *options.way == Way::InTurn || (*options.way == Way::Ahead ? ahead : sideBySide);
         plan.way = allowed ? *options.way : Way::InTurn;
-    } else if (processors >= 2 && sideBySide && *size > kFewestBlocksSideBySide * plan.blockSize) {
-        plan.way = Way::SideBySide;
-    } else if (processors >= 2 && ahead && *size > plan.blockSize) {
-        plan.way = Way::Ahead;
     }
     return plan;
 }

@@ -33,14 +33,12 @@ struct ReadingOptions {
 // More would add memory and hand-overs, not speed: writing the images in order is the run's
 // thread's alone.
 inline constexpr unsigned kMostWorkers = 8;
-// Side by side pays once every worker has blocks to decode, more than the time its threads take
-// to start.
-inline constexpr std::size_t kFewestBlocksSideBySide = 4;
 
-// Blocks side by side where the dump is a file read at offsets of more than a few blocks and the
-// program may run on two processors or more; otherwise a reading thread for a file of known size
-// of more than one block (waiting for a pipe's next bytes would keep a failed or cancelled run from
-// ending) that may be read on another thread; otherwise in turn.
+// In turn, on the run's thread, unless `options` asks for another way and the input allows it:
+// ahead for a file of known size that may be read on another thread (waiting for a pipe's next
+// bytes would keep a failed or cancelled run from ending), side by side for a file read at
+// offsets. Measured on a machine of two processors (bench/compare.sh), neither other way beat
+// reading in turn by wall time, and each took a quarter to a half more processor time.
 ReadingPlan planReading(const InputFile& input, const ReadingOptions& options = {});
 
 // "in-turn", "ahead", "side-by-side".

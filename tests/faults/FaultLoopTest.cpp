@@ -37,9 +37,7 @@ const FaultKind kFaultKinds[] = {
 };
 
 // A dump whose image begins with a hole, takes more than one write (the run writes 256 KiB blocks)
-// and whose text takes several reads (the faulty layer hands out 64 KiB a read). Of more than one
-// block, the dump is read ahead on a thread of its own where the machine has a second processor; of
-// one block or less, in turn with decoding and writing.
+// and whose text takes several reads (the faulty layer hands out 64 KiB a read).
 std::string makeDump(int lines) {
     const std::string line =
         "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................\r\n";
