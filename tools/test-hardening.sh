@@ -18,14 +18,15 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOREL_BUIL
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
-# The fuzzers, built with clang: the corpus, the regressions, then 200000 new inputs; the round trip
-# for a minute. The long run before a release: the same commands with -runs=10000000 (see
-# fuzz/README.md).
+# The fuzzers, built with clang: the corpus, the regressions, then new inputs for two minutes; the
+# round trip for a minute. Bounded by time, not by count: an input costs more where it is decoded
+# in several ways (blocks side by side among them). The long run before a release: the same
+# commands with -runs=10000000 (see fuzz/README.md).
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVOREL_BUILD_FUZZERS=ON -DVOREL_BUILD_TESTS=OFF -DVOREL_BUILD_GUI=OFF
 cmake --build build/fuzz -j "$jobs" --target vorel_fuzz_dump vorel_fuzz_round_trip
 mkdir -p build/fuzz/corpus build/fuzz/artifacts
-build/fuzz/fuzz/vorel_fuzz_dump -dict=fuzz/dump.dict -max_len=1024 -runs=200000 \
+build/fuzz/fuzz/vorel_fuzz_dump -dict=fuzz/dump.dict -max_len=1024 -max_total_time=120 \
   -artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus fuzz/corpus fuzz/regressions
 # The dump writer's round trip, for a minute.
 mkdir -p build/fuzz/round-trip-corpus
