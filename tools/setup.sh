@@ -15,7 +15,7 @@ package_packages=("${run_packages[@]}" g++-mingw-w64-x86-64 googletest imagemagi
 package_packages+=(debhelper devscripts libacl1-dev blhc)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev hyperfine time
   xauth x11-utils x11-apps desktop-file-utils libglib2.0-bin qt6-translations-l10n
-  clang libfuzzer-14-dev libclang-rt-14-dev util-linux e2fsprogs python3 acl)
+  clang libfuzzer-14-dev libclang-rt-14-dev util-linux e2fsprogs python3 acl procps)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;

@@ -164,7 +164,9 @@ end_slow "a cancel"
 for signal in TERM USR1; do
     start_slow
     check "SIG$signal: the progress window is up before the signal" test -n "$progress"
-    kill -s $signal "$app_pid"
+    # To the program itself: app_pid is timeout's, which ends by SIGUSR1 and leaves its child
+    # running on.
+    kill -s $signal "$(pgrep -P "$app_pid")"
     finish
     check "SIG$signal ends the program with its status" \
         test "$status" -eq $((128 + $(kill -l $signal)))
