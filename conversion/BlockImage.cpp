@@ -27,6 +27,25 @@ BlockImage::BlockImage(std::size_t capacity)
 void BlockImage::clear() {
     used_ = 0;
     gaps_.clear();
+    zerosFrom_ = kNoZeros;
+}
+
+void BlockImage::squeezePending() {
+    if (zerosFrom_ < used_)
+        squeeze(zerosFrom_);
+    zerosFrom_ = kNoZeros;
+}
+
+void BlockImage::makeRoom(std::size_t size) {
+    squeezePending();
+    if (capacity_ - used_ < size)
+        grow(size);
+}
+
+// The gaps stay in the order of the bytes: the zeros before these are counted first.
+void BlockImage::addZeros(std::size_t size) {
+    squeezePending();
+    addGap(used_, size);
 }
 
 void BlockImage::addGap(std::size_t at, std::size_t zeros) {
@@ -64,7 +83,7 @@ void BlockImage::squeeze(std::size_t from) {
     used_ = to + (used_ - kept);
 }
 
-// Never needed while the zeros are squeezed out (the image stays within a third of the text), but
+// Never needed once the zeros are squeezed out (the image stays within a third of the text), but
 // a larger image is still right.
 void BlockImage::grow(std::size_t size) {
     const std::size_t capacity = std::max(2 * capacity_, used_ + size);

@@ -9,6 +9,7 @@
 #include "conversion/SideBySide.h"
 #include "platform/Error.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -112,7 +113,8 @@ std::optional<DumpCounts> convertSideBySide(InputFile& input, BufferedWriter& ou
         return std::nullopt;
     std::optional<SideBySideBlocks> blocks;
     try {
-        blocks.emplace(input, form, *size, decodeBlock, plan.blockSize, plan.workers);
+        blocks.emplace(input, form, *size, decodeBlock, plan.blockSize * std::max(plan.span, 1u),
+                       plan.workers, plan.blockSize);
     } catch (const std::system_error&) {
         return std::nullopt;
     }

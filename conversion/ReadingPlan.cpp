@@ -10,6 +10,7 @@ namespace vorel {
 ReadingPlan planReading(const InputFile& input, const ReadingOptions& options) {
     ReadingPlan plan;
     plan.blockSize = options.blockSize;
+    plan.span = options.span;
     const unsigned processors = usableProcessors();
     plan.workers = options.workers != 0 ? options.workers : std::min(processors, kMostWorkers);
     const std::optional<std::uint64_t> size = input.size();

@@ -20,6 +20,10 @@ struct ReadingPlan {
     std::size_t blockSize = LineReader::kDefaultBufferSize;
     std::size_t blockCount = 4; // of the reading thread's ring
     unsigned workers = 1;       // side by side
+    // Side by side: the blocks a worker takes at a time, each read in turn into the same buffer.
+    // Fewer hand-overs between the workers and the run, with the text still read in cache-sized
+    // blocks.
+    unsigned span = 4;
 };
 
 // What a caller may ask beyond what suits the input: a way, to compare them (a way the input does
@@ -28,6 +32,7 @@ struct ReadingOptions {
     std::optional<ReadingPlan::Way> way;
     std::size_t blockSize = LineReader::kDefaultBufferSize;
     unsigned workers = 0; // 0: one for each usable processor, at most kMostWorkers
+    unsigned span = 4;
 };
 
 // More would add memory and hand-overs, not speed: writing the images in order is the run's

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace vorel {
 
@@ -15,90 +17,161 @@ namespace {
 constexpr char kLf = 0x0A;
 constexpr char kCr = 0x0D;
 
-// Read with each block beyond its end: the last line of most blocks ends within it.
+// Read with each piece beyond its end, as long as the piece or this: the last line of most blocks
+// ends within it. (Tests read pieces of a few bytes, so that their ends land everywhere.)
 constexpr std::size_t kOverlap = 1024;
+std::size_t overlapOf(std::size_t pieceSize) {
+    return std::min(pieceSize, kOverlap);
+}
 // The rest of a longer line is read in pieces that grow up to this.
 constexpr std::size_t kMostReadOn = std::size_t{64} << 10;
 
 // Thrown through the reader when the source stops while a worker reads on through a long line.
 struct Abandoned {};
 
-// Where the first line that begins in a block begins: an index into `text`, whose first byte is the
-// one before the block and which holds `size` bytes; `blockEnd` (where the block ends) when none
-// does.
-std::size_t firstLineStart(const char* text, std::size_t blockEnd, std::size_t size,
-                           bool crLineEnds) {
-    if (!crLineEnds) {
-        const void* lf = std::memchr(text, kLf, blockEnd - 1);
-        return lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) + 1 : blockEnd;
-    }
-    for (std::size_t i = 0; i + 1 < blockEnd; ++i) {
-        if (text[i] == kLf)
-            return i + 1;
-        if (text[i] == kCr)
-            return i + 1 < size && text[i + 1] == kLf ? std::min(i + 2, blockEnd) : i + 1;
-    }
-    return blockEnd;
-}
-
 } // namespace
 
-struct SideBySideBlocks::ReadOn {
+// The text is the worker's, not the slot's: read into the same buffer piece after piece, it stays
+// in the worker's processor cache, and only the image, a quarter of its size, goes to the run.
+struct SideBySideBlocks::WorkerText {
+    // Room for a piece with what is read after it, or for a piece of a long last line.
+    explicit WorkerText(std::size_t pieceSize)
+        : buffer(new char[std::max(pieceSize + overlapOf(pieceSize), kMostReadOn)]) {}
     std::unique_ptr<char[]> buffer;
 };
 
-// The characters of one block for a LineReader: the block from its first line on, then what was
-// read past its end, then the rest of its last line, read on until that line ends.
+// The characters of one block for a LineReader, read at their offsets into the worker's buffer a
+// piece at a time: the block from its first line on, then on past its end until its last line
+// ends. Each piece within the block is read with a little more after it, where the last line of
+// the block most likely ends; a longer line is read on in pieces that grow.
 class SideBySideBlocks::BlockText : public BlockSource {
 public:
-    BlockText(SideBySideBlocks& source, std::string_view block, std::string_view after,
-              std::uint64_t readOnFrom, ReadOn& readOn)
-        : source_(source), block_(block), after_(after), offset_(readOnFrom), readOn_(readOn) {}
+    BlockText(SideBySideBlocks& source, WorkerText& text, std::uint64_t begin, std::uint64_t end)
+        : source_(source), buffer_(text.buffer.get()), begin_(begin), end_(end) {}
+
+    // Where the first line that begins in the block begins, in the file: after the first line end
+    // from the byte before the block on (a line begins at the block's first byte when that byte is
+    // an LF; with CR line ends also when it is a CR, unless an LF follows it: a CR LF across the
+    // boundary is one line end). The first block begins with the text. `end` when no line begins
+    // in the block.
+    std::uint64_t firstLine();
 
     const TextForm& form() override { return source_.form_; }
     std::string_view next() override {
-        if (handedOut_ < 2) {
-            const std::string_view text = handedOut_++ == 0 ? block_ : after_;
-            if (!text.empty())
-                return text;
+        std::uint64_t at = offset_;
+        std::string_view text;
+        if (!pending_.empty()) {
+            at = pendingAt_;
+            text = std::exchange(pending_, {});
+        } else {
+            text = offset_ < end_ ? readInBlock() : readOn();
         }
-        if (source_.stopping_.load(std::memory_order_relaxed))
-            throw Abandoned{};
-        if (!readOn_.buffer)
-            readOn_.buffer.reset(new char[kMostReadOn]);
-        const std::size_t got = source_.file_.readAt(readOn_.buffer.get(), piece_, offset_);
-        offset_ += got;
-        piece_ = std::min(2 * piece_, kMostReadOn);
-        return {readOn_.buffer.get(), got};
+        // A block decoder takes a piece to its end: the lines after the block's end come apart,
+        // where the reader stops before them.
+        if (at < end_ && end_ - at < text.size()) {
+            pending_ = text.substr(static_cast<std::size_t>(end_ - at));
+            pendingAt_ = end_;
+            text = text.substr(0, static_cast<std::size_t>(end_ - at));
+        }
+        return text;
     }
     std::uint64_t fileBytesRead() const override { return offset_; }
 
 private:
+    // The byte after piece[i], which may be the first of the next piece; 0 at the end of the file.
+    char byteAfter(std::string_view piece, std::size_t i, std::uint64_t at) {
+        char after = 0;
+        if (i + 1 < piece.size())
+            after = piece[i + 1];
+        else
+            source_.readFully(&after, 1, at + i + 1);
+        return after;
+    }
+    std::string_view readInBlock() {
+        return readPiece(
+            static_cast<std::size_t>(std::min<std::uint64_t>(source_.pieceSize_, end_ - offset_)) +
+            overlapOf(source_.pieceSize_));
+    }
+    std::string_view readOn() {
+        if (source_.stopping_.load(std::memory_order_relaxed))
+            throw Abandoned{};
+        const std::size_t size = readOn_;
+        readOn_ = std::min(2 * readOn_, kMostReadOn);
+        return readPiece(size);
+    }
+    std::string_view readPiece(std::size_t size) {
+        const std::size_t got = source_.readFully(buffer_, size, offset_);
+        offset_ += got;
+        return {buffer_, got};
+    }
+
     SideBySideBlocks& source_;
-    std::string_view block_;
-    std::string_view after_;
-    int handedOut_ = 0;
-    std::uint64_t offset_;
-    std::size_t piece_ = 4 * kOverlap;
-    ReadOn& readOn_;
+    char* buffer_;
+    std::uint64_t begin_;
+    std::uint64_t end_;
+    std::uint64_t offset_ = 0; // of the next piece
+    std::string_view pending_; // the rest of a piece, handed out next
+    std::uint64_t pendingAt_ = 0;
+    std::size_t readOn_ = 4 * kOverlap;
 };
 
-SideBySideBlocks::Slot::Slot(std::size_t blockSize)
-    : text(new char[1 + blockSize + kOverlap]), block(blockSize / 2 + kMaxLineImage) {}
+std::uint64_t SideBySideBlocks::BlockText::firstLine() {
+    offset_ = begin_;
+    if (begin_ == source_.form_.markSize)
+        return begin_;
+    offset_ = begin_ - 1;
+    for (;;) {
+        const std::uint64_t at = offset_;
+        const std::string_view piece = readInBlock();
+        // Up to the block's last byte, exclusive: a line end there begins the next block's line.
+        const std::size_t searched =
+            static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), end_ - 1 - at));
+        std::optional<std::size_t> start;
+        if (!form().crLineEnds) {
+            if (const void* lf = std::memchr(piece.data(), kLf, searched))
+                start = static_cast<std::size_t>(static_cast<const char*>(lf) - piece.data()) + 1;
+        } else {
+            for (std::size_t i = 0; i < searched && !start; ++i) {
+                if (piece[i] == kLf)
+                    start = i + 1;
+                else if (piece[i] == kCr)
+                    start = i + 1 + (byteAfter(piece, i, at) == kLf ? 1 : 0);
+            }
+        }
+        if (start) {
+            if (at + *start >= end_)
+                return end_;
+            pending_ = piece.substr(*start);
+            pendingAt_ = at + *start;
+            return at + *start;
+        }
+        // Nothing more to search: the block's end is reached, or the file ended early (it shrank:
+        // its close reports that).
+        if (piece.empty() || at + piece.size() >= end_ - 1)
+            return end_;
+    }
+}
+
+SideBySideBlocks::Slot::Slot(std::size_t blockSize) : block(blockSize / 2 + kMaxLineImage) {}
 
 SideBySideBlocks::SideBySideBlocks(InputFile& file, const TextForm& form, std::uint64_t fileSize,
                                    detail::BlockDecoder decodeBlock, std::size_t blockSize,
-                                   unsigned workers)
+                                   unsigned workers, std::size_t pieceSize)
     : file_(file), form_(form), fileSize_(fileSize), decodeBlock_(decodeBlock),
       blockSize_(blockSize),
+      pieceSize_(pieceSize != 0 ? std::min(pieceSize, blockSize) : blockSize),
       blockCount_(static_cast<std::size_t>((fileSize + blockSize - 1) / blockSize)) {
     const std::size_t slots = 2 * std::size_t{std::max(workers, 1u)};
     slots_.reserve(slots);
     for (std::size_t i = 0; i < slots; ++i)
         slots_.emplace_back(blockSize);
+    // Made here, where running out of memory is the caller's error, not the end of a worker.
+    texts_.reserve(workers);
+    for (unsigned i = 0; i < workers; ++i)
+        texts_.emplace_back(pieceSize_);
     try {
-        for (unsigned i = 0; i < workers; ++i)
-            workers_.emplace_back([this] { work(); });
+        for (WorkerText& text : texts_)
+            workers_.emplace_back([this, &text] { work(text); });
     } catch (const std::system_error&) {
         // The workers started so far do the work; with none, the caller reads in turn.
         if (workers_.empty())
@@ -117,8 +190,7 @@ SideBySideBlocks::~SideBySideBlocks() {
         worker.join();
 }
 
-void SideBySideBlocks::work() {
-    ReadOn readOn;
+void SideBySideBlocks::work(WorkerText& text) {
     for (;;) {
         std::size_t index;
         {
@@ -133,7 +205,7 @@ void SideBySideBlocks::work() {
         // The slot is this worker's alone until it is done.
         Slot& slot = slots_[index % slots_.size()];
         try {
-            decode(index, slot, readOn);
+            decode(index, slot, text);
         } catch (const Abandoned&) {
             return;
         } catch (...) {
@@ -158,7 +230,7 @@ std::size_t SideBySideBlocks::readFully(char* buffer, std::size_t size, std::uin
     return got;
 }
 
-void SideBySideBlocks::decode(std::size_t index, Slot& slot, ReadOn& readOn) {
+void SideBySideBlocks::decode(std::size_t index, Slot& slot, WorkerText& workerText) {
     DecodedBlock& block = slot.block;
     block.image.clear();
     block.lines = 0;
@@ -174,21 +246,11 @@ void SideBySideBlocks::decode(std::size_t index, Slot& slot, ReadOn& readOn) {
     block.fileEnd = end;
     if (begin == end)
         return;
-    // The byte before the block says whether a line begins at its first byte.
-    const std::size_t back = begin == form_.markSize ? 0 : 1;
-    char* text = slot.text.get();
-    const std::size_t size = static_cast<std::size_t>(end - begin);
-    const std::size_t got = readFully(text, back + size + kOverlap, begin - back);
-    // A file that ended early (it shrank: its close reports that) ends the text there.
-    const std::size_t blockEnd = std::min(got, back + size);
-    if (blockEnd <= back)
-        return;
-    const std::size_t first = back == 0 ? 0 : firstLineStart(text, blockEnd, got, form_.crLineEnds);
-    if (first == blockEnd)
+    BlockText source(*this, workerText, begin, end);
+    const std::uint64_t first = source.firstLine();
+    if (first == end)
         return; // all of it within a line that began before it
-    BlockText source(*this, {text + first, blockEnd - first}, {text + blockEnd, got - blockEnd},
-                     begin - back + got, readOn);
-    LineReader reader(source, blockEnd - first);
+    LineReader reader(source, end - first);
     block.fault = decodeLines(reader, block.image, decodeBlock_, block.counts);
     block.lines = reader.linesRead();
     block.endsInput = reader.endedAtMark();

@@ -49,10 +49,11 @@ struct DecodedBlock {
 // source is gone. A worker stops in mid-block only while it reads a long last line.
 class SideBySideBlocks {
 public:
-    // `decodeBlock` may be null (line by line). Throws std::system_error where not even one worker
-    // can be started.
+    // `decodeBlock` may be null (line by line). A worker reads its block `pieceSize` bytes at a
+    // time (0: all at once). Throws std::system_error where not even one worker can be started.
     SideBySideBlocks(InputFile& file, const TextForm& form, std::uint64_t fileSize,
-                     detail::BlockDecoder decodeBlock, std::size_t blockSize, unsigned workers);
+                     detail::BlockDecoder decodeBlock, std::size_t blockSize, unsigned workers,
+                     std::size_t pieceSize = 0);
     ~SideBySideBlocks();
     SideBySideBlocks(const SideBySideBlocks&) = delete;
     SideBySideBlocks& operator=(const SideBySideBlocks&) = delete;
@@ -64,17 +65,16 @@ public:
 private:
     struct Slot {
         explicit Slot(std::size_t blockSize);
-        std::unique_ptr<char[]> text;
         DecodedBlock block;
         std::exception_ptr error;
         bool done = false; // under the mutex
     };
-    // A worker's buffer for the rest of a long last line.
-    struct ReadOn;
+    // A worker's own buffers: its block's text, and the rest of a long last line.
+    struct WorkerText;
     class BlockText;
 
-    void work();
-    void decode(std::size_t index, Slot& slot, ReadOn& readOn);
+    void work(WorkerText& text);
+    void decode(std::size_t index, Slot& slot, WorkerText& text);
     std::size_t readFully(char* buffer, std::size_t size, std::uint64_t offset);
 
     InputFile& file_;
@@ -82,8 +82,10 @@ private:
     std::uint64_t fileSize_;
     detail::BlockDecoder decodeBlock_;
     std::size_t blockSize_;
+    std::size_t pieceSize_;
     std::size_t blockCount_;
-    std::vector<Slot> slots_; // block k in slot k % slots_.size()
+    std::vector<Slot> slots_;       // block k in slot k % slots_.size()
+    std::vector<WorkerText> texts_; // worker i's in texts_[i]
 
     std::mutex mutex_;
     std::condition_variable slotFreed_; // the run is done with a block, or stop_ was set

@@ -217,6 +217,7 @@ std::string differenceOn(const std::uint8_t* data, std::size_t size, Thoroughnes
         sideBySide.way = ReadingPlan::Way::SideBySide;
         sideBySide.blockSize = bufferSize;
         sideBySide.workers = 2 + size % 2;
+        sideBySide.span = 1 + size / 8 % 3;
         difference = compareConverter(text, chunk, sideBySide, expected);
     }
     if (difference.empty())

@@ -50,7 +50,7 @@ void BufferedWriter::flush() {
 }
 
 void BufferedWriter::append(const unsigned char* bytes, std::size_t size) {
-    if (size >= capacity_ / 4) {
+    if (size >= capacity_ / 16) {
         flush();
         // Where the file holds holes, the piece goes out up to its last block boundary: the bytes
         // after it stay in the buffer, where zeros that follow may still make their block a hole.

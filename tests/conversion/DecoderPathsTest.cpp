@@ -75,13 +75,15 @@ ReadingPlan readingAhead(std::size_t blockSize) {
     return plan;
 }
 
-// Blocks of `blockSize` decoded side by side by two or three workers: every line, line end and
-// mark begins a block somewhere.
+// Blocks of `blockSize` decoded side by side by two or three workers, which take one to three
+// of them at a time: every line, line end and mark begins a block somewhere, and a piece that a
+// worker reads within its blocks.
 ReadingPlan sideBySide(std::size_t blockSize) {
     ReadingPlan plan;
     plan.way = ReadingPlan::Way::SideBySide;
     plan.blockSize = blockSize;
     plan.workers = 2 + blockSize % 2;
+    plan.span = 1 + blockSize / 2 % 3;
     return plan;
 }
 

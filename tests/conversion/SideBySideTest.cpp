@@ -50,11 +50,13 @@ Outcome convert(const std::string& text, const ReadingPlan& plan, std::size_t ho
     return convert(input, plan, holeBlock, writerCapacity);
 }
 
-ReadingPlan sideBySide(std::size_t blockSize, unsigned workers) {
+// Workers that take `span` blocks at a time, each read apart into the same buffer.
+ReadingPlan sideBySide(std::size_t blockSize, unsigned workers, unsigned span = 1) {
     ReadingPlan plan;
     plan.way = ReadingPlan::Way::SideBySide;
     plan.blockSize = blockSize;
     plan.workers = workers;
+    plan.span = span;
     return plan;
 }
 
@@ -129,6 +131,7 @@ TEST(SideBySide, GivesTheImageAndErrorOfReadingInTurnWhereverBlocksBegin) {
                     ", blocks of " + std::to_string(blockSize));
                 expectAsInTurn(text, expected, sideBySide(blockSize, 2 + blockSize % 2),
                                blockSize % 2 * 64);
+                expectAsInTurn(text, expected, sideBySide(blockSize, 2, 2 + blockSize % 2));
                 if (HasFatalFailure())
                     return;
             }
@@ -154,7 +157,8 @@ TEST(SideBySide, ReadsALineLongerThanManyBlocksToItsEnd) {
     for (const auto& row : rows)
         for (const std::size_t blockSize : {1000, 4096, 65536}) {
             SCOPED_TRACE(std::string(row.name) + ", blocks of " + std::to_string(blockSize));
-            expectAsInTurn(row.text, inTurn(row.text), sideBySide(blockSize, 3));
+            for (const unsigned span : {1u, 4u})
+                expectAsInTurn(row.text, inTurn(row.text), sideBySide(blockSize, 3, span));
         }
 }
 
@@ -214,7 +218,7 @@ TEST(SideBySide, TheFirstFaultInTheFilesOrderWins) {
         for (const unsigned workers : {2u, 5u}) {
             SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(workers) + " workers");
             FailingInput input(row.text, row.failFrom);
-            const Outcome outcome = convert(input, sideBySide(4096, workers));
+            const Outcome outcome = convert(input, sideBySide(4096, workers, workers - 1));
             EXPECT_EQ(outcome.error, row.error);
             if (row.error.empty()) {
                 EXPECT_TRUE(outcome.image == row.image) << outcome.image.size() << " bytes";
@@ -222,8 +226,9 @@ TEST(SideBySide, TheFirstFaultInTheFilesOrderWins) {
         }
 }
 
-// A block's image holds its zero blocks as counts, however they mix with data lines: a block of
-// text never takes more than a third of its size as image.
+// A block's image holds its zero blocks as counts before it outgrows the room it was made with,
+// however they mix with data lines: a block of text never takes more than half its size as image,
+// where the zeros alone would be five times its size.
 TEST(SideBySide, ImagesHoldZeroBlocksAsCounts) {
     for (const std::string& pair : {"STE\n" + kLine + "\n", "STE\r" + kLine + "\r"}) {
         const std::string text = repeated(pair, 20000);
@@ -235,7 +240,7 @@ TEST(SideBySide, ImagesHoldZeroBlocksAsCounts) {
                                 detail::blockDecoderFor(DecoderPath::Best), blockSize, 2);
         std::size_t count = 0;
         for (const DecodedBlock* block = blocks.next(); block; block = blocks.next(), ++count)
-            EXPECT_LE(block->image.bytesHeld(), blockSize / 3) << "block " << count;
+            EXPECT_LE(block->image.bytesHeld(), blockSize / 2 + kMaxLineImage) << "block " << count;
         EXPECT_EQ(count, (text.size() + blockSize - 1) / blockSize);
     }
 }
