@@ -14,12 +14,16 @@ cli=$(realpath "$2")
 dump=$(realpath "$3")
 shots=$(realpath "$4")
 work=$(mktemp -d)
+# What no check reads (X errors of windows that go while they are looked for, a kill of a process
+# already ended) goes to a log in this folder, never to a system node.
+discarded=$work/discarded.log
+window_log=$discarded
 xvfb_pid=
 app_pid=
 
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$app_pid" ] && kill "$app_pid" 2>>"$discarded"
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>>"$discarded"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -59,7 +63,7 @@ screenshot() { # name [moving]
     local previous=$work/previous.rgb current=$work/current.rgb
     : >"$previous"
     for _ in $(seq 40); do
-        import -window root -depth 8 "rgb:$current" 2>/dev/null
+        import -window root -depth 8 "rgb:$current" 2>>"$discarded"
         if { [ "${2:-}" = moving ] || cmp -s "$previous" "$current"; } &&
             [ "$(convert -size 1024x768 -depth 8 "rgb:$current" -format %k info:)" -gt 2 ]; then
             convert -size 1024x768 -depth 8 "rgb:$current" "$shots/$1.png"
@@ -74,8 +78,8 @@ screenshot() { # name [moving]
 # The title the desktop shows: Qt sets both properties, and appends an application display name
 # to the UTF-8 one only, so both must read exactly $2.
 titled() { # window, title
-    [ "$(xprop -id "$1" WM_NAME 2>/dev/null)" = "WM_NAME(STRING) = \"$2\"" ] &&
-        [ "$(xprop -id "$1" _NET_WM_NAME 2>/dev/null)" = "_NET_WM_NAME(UTF8_STRING) = \"$2\"" ]
+    [ "$(xprop -id "$1" WM_NAME 2>>"$discarded")" = "WM_NAME(STRING) = \"$2\"" ] &&
+        [ "$(xprop -id "$1" _NET_WM_NAME 2>>"$discarded")" = "_NET_WM_NAME(UTF8_STRING) = \"$2\"" ]
 }
 
 type_into() { # window, keys..., typed as a user does, through the focus
@@ -95,9 +99,9 @@ open=$(window "^Open file$")
 check "the open dialog comes up" test -n "$open"
 check "its title is exactly 'Open file'" titled "$open" "Open file"
 check "the main window is never shown" \
-    test -z "$(xdotool search --onlyvisible --name '^Vorel-converter$' 2>/dev/null)"
+    test -z "$(xdotool search --onlyvisible --name '^Vorel-converter$' 2>>"$discarded")"
 check "the window belongs to vorel-converter" \
-    grep -q '"vorel-converter"' <(xprop -id "$open" WM_CLASS 2>/dev/null)
+    grep -q '"vorel-converter"' <(xprop -id "$open" WM_CLASS 2>>"$discarded")
 screenshot open-dialog
 type_into "$open" board.txt
 save=$(window "^Save As$")
@@ -118,7 +122,7 @@ start "$work/program/board.txt"
 save=$(window "^Save As$")
 check "a file on the command line goes straight to the save dialog" test -n "$save"
 check "no open dialog for a file on the command line" \
-    test -z "$(xdotool search --onlyvisible --name '^Open file$' 2>/dev/null)"
+    test -z "$(xdotool search --onlyvisible --name '^Open file$' 2>>"$discarded")"
 xdotool windowfocus --sync "$save" && xdotool key Return
 finish
 check "the file is converted, exit status 0" test "$status" -eq 0
@@ -134,7 +138,7 @@ start_slow() {
     local line='00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................'
     (for _ in $(seq 1100); do printf '%s\r\n' "$line"; done
         for _ in $(seq 3000); do printf '%s\r\n' "$line" || exit; sleep 0.01; done) \
-        >"$work/program/slow.txt" 2>/dev/null &
+        >"$work/program/slow.txt" 2>>"$discarded" &
     feeder=$!
     start "$work/program/slow.txt"
     save=$(window "^Save As$")
@@ -142,8 +146,8 @@ start_slow() {
     progress=$(window "^Vorel converter$")
 }
 end_slow() { # what stopped it
-    kill "$feeder" 2>/dev/null
-    wait "$feeder" 2>/dev/null
+    kill "$feeder" 2>>"$discarded"
+    wait "$feeder" 2>>"$discarded"
     check "$1: the old image stays" test "$(cat "$work/program/slow.bin")" = "the old image"
     rm "$work/program/slow.txt" "$work/program/slow.bin"
     check "$1: no temporary file is left" test "$(ls -A "$work/program")" = board.txt

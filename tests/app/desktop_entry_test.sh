@@ -11,6 +11,8 @@ set -u
 entry=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The tools' complaints about the bare set-ups go to a log in this folder, never to a system node.
+discarded=$work/discarded.log
 
 check "the entry is valid" desktop-file-validate "$entry"
 check "the entry has keywords" grep -q '^Keywords=..*;$' "$entry"
@@ -44,13 +46,13 @@ defaults() { # candidate, set-up
     cp "$1" "$folder/vorel-converter.desktop"
     for folder in "$root/home/.local/share/applications" "$root/early/applications" \
         "$root/system/applications"; do
-        update-desktop-database "$folder" 2>/dev/null
+        update-desktop-database "$folder" 2>>"$discarded"
     done
     local type
     for type in "${types[@]}"; do
         env HOME="$root/home" PATH="$root/bin:$PATH" XDG_DATA_HOME="$root/home/.local/share" \
             XDG_DATA_DIRS="$root/early:$root/system:$work/shared" XDG_CONFIG_HOME="$root/config" \
-            XDG_CONFIG_DIRS="$root/config" gio mime "$type" 2>/dev/null | head -n 1
+            XDG_CONFIG_DIRS="$root/config" gio mime "$type" 2>>"$discarded" | head -n 1
     done
 }
 

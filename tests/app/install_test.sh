@@ -3,8 +3,10 @@
 #   install_test.sh BUILD_FOLDER
 set -u
 build=$1
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The installed tree alone under the prefix; the logs beside it.
+prefix=$work/prefix
 failures=0
 check() { # name, condition...
     local name=$1
@@ -12,7 +14,7 @@ check() { # name, condition...
     "$@" || { echo "FAIL: $name" >&2; failures=$((failures + 1)); }
 }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null || exit 1
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
 entry=$prefix/share/applications/vorel-converter.desktop
 icons=$prefix/share/icons/hicolor
 check "the program is installed" test -x "$prefix/bin/vorel-converter"
@@ -33,10 +35,10 @@ check "the manual page is dated with the changelog's newest entry" \
     "$prefix/share/man/man1/vorel-converter.1"
 for size in 16 24 32 48 64 128 256; do
     check "a ${size} x ${size} icon in the theme" \
-        test "$(identify -format '%m %wx%h' "$icons/${size}x${size}/apps/vorel-converter.png" 2>/dev/null)" = "PNG ${size}x${size}"
+        test "$(identify -format '%m %wx%h' "$icons/${size}x${size}/apps/vorel-converter.png" 2>>"$work/identify.log")" = "PNG ${size}x${size}"
 done
 check "the 32 x 32 icon has at most 16 colours" \
-    test "$(identify -format '%k' "$icons/32x32/apps/vorel-converter.png" 2>/dev/null)" -le 16
+    test "$(identify -format '%k' "$icons/32x32/apps/vorel-converter.png" 2>>"$work/identify.log")" -le 16
 check "the scalable icon is in the theme" \
     grep -q '<svg' "$icons/scalable/apps/vorel-converter.svg"
 # The metainfo: valid, and tied to the installed desktop entry (validate-tree looks it up).

@@ -10,13 +10,16 @@ bin=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+# What no check reads (a probe's complaint, the end of a run killed on purpose) goes to a log in
+# this folder, never to a system node.
+discarded=$work/discarded.log
 skips=0
 skip() { # name, reason
     echo "SKIP: $1: $2"
     skips=$((skips + 1))
 }
 no_temporary_left() { [ -z "$(find . -name '.*.tmp')" ]; }
-slow_temporary_made() { compgen -G '.slow.bin.*.tmp' > /dev/null; }
+slow_temporary_made() { compgen -G '.slow.bin.*.tmp' >> "$discarded"; }
 
 line='00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................'
 for _ in $(seq 300); do printf '%s\nSTE\n' "$line"; done > board.txt
@@ -26,7 +29,7 @@ size=$(stat -c %s expected.bin)
 kind() { stat -c %F "$1"; }
 
 # --- Devices: written straight, the node stays ---
-if mknod null c 1 3 2> /dev/null && mknod full c 1 7 2> /dev/null && echo > null 2> /dev/null; then
+if mknod null c 1 3 2>> "$discarded" && mknod full c 1 7 2>> "$discarded" && echo > null 2>> "$discarded"; then
     ln -s null null-link
     ln -s full full-link
     for target in null null-link; do
@@ -127,7 +130,7 @@ stdout_row "another INPUT's image kept, then stdin's" 1 \
     "vorel-convert: a.txt: a.bin exists; not replaced (-f replaces it)." \
     a.bin x.image '"${run[@]}" a.txt - < x.txt > a.bin'
 # Not only for the dump's owner: as a user who may only read it, the lease says nothing.
-if [ "$(id -u)" -eq 0 ] && command -v setpriv > /dev/null && id nobody > /dev/null 2>&1; then
+if [ "$(id -u)" -eq 0 ] && [ -n "$(command -v setpriv)" ] && id nobody >> "$discarded" 2>&1; then
     chmod 755 "$work"
     chmod 644 dump.txt
     mkdir tools && cp "$bin" tools/vorel-convert && chmod 755 tools tools/vorel-convert
@@ -201,7 +204,7 @@ for signal in INT TERM HUP; do
     done
     check "SIG$signal: the run got as far as its temporary file" slow_temporary_made
     kill -s $signal $pid
-    wait $pid 2> /dev/null
+    wait $pid 2>> "$discarded"
     status=$?
     exec 8>&-
     check "SIG$signal: status $status is the signal's" test $status -eq $((128 + $(kill -l $signal)))
@@ -235,7 +238,7 @@ stop_slow_run() { # signal, "ignored" or "": runs on slow.fifo, sends the signal
     # An ignored signal is dropped when it is sent: the run goes on with the rest of the dump.
     [ "$ignored" = ignored ] && tail -n +201 board.txt >&8
     exec 8>&-
-    wait $pid 2> /dev/null
+    wait $pid 2>> "$discarded"
     status=$?
 }
 for signal in QUIT USR1 ALRM PIPE RTMIN+3; do
@@ -336,7 +339,7 @@ attributes() { # file: every extended attribute, name and value
 for name in sorted(os.listxattr(sys.argv[1])):
     print(name, os.getxattr(sys.argv[1], name).hex())' "$1"
 }
-if command -v setfacl > /dev/null && printf x > acl.probe && setfacl -m u:nobody:r acl.probe 2> /dev/null; then
+if [ -n "$(command -v setfacl)" ] && printf x > acl.probe && setfacl -m u:nobody:r acl.probe 2>> "$discarded"; then
     for row in "mask wider than the group:u:nobody:rw-,g::r--,m::rw-,o::---" \
                "mask narrower than the group:u:nobody:rwx,g::rw-,m::r--,o::r--"; do
         name=${row%%:*}
@@ -345,7 +348,7 @@ if command -v setfacl > /dev/null && printf x > acl.probe && setfacl -m u:nobody
         python3 -c 'import os; os.setxattr("acl.bin", "user.origin", b"board\0rev 2")'
         capability=false
         if [ "$(id -u)" -eq 0 ] && python3 -c 'import os, struct
-os.setxattr("acl.bin", "security.capability", struct.pack("<5I", 0x02000000, 1 << 10, 0, 0, 0))' 2> /dev/null; then
+os.setxattr("acl.bin", "security.capability", struct.pack("<5I", 0x02000000, 1 << 10, 0, 0, 0))' 2>> "$discarded"; then
             capability=true
         fi
         getfacl acl.bin > acl.before
@@ -358,7 +361,7 @@ os.setxattr("acl.bin", "security.capability", struct.pack("<5I", 0x02000000, 1 <
         if $capability; then
             check "$name: no capability carried over" test -z "$(attributes acl.bin | grep '^security.capability ')"
         fi
-        if [ "$(id -u)" -eq 0 ] && command -v setpriv > /dev/null; then
+        if [ "$(id -u)" -eq 0 ] && [ -n "$(command -v setpriv)" ]; then
             # A member of the owning group, and no named user: may read, may not write.
             chmod 711 "$work"
             as_group=(setpriv --reuid=daemon --regid="$(stat -c %g acl.bin)" --clear-groups)

@@ -10,9 +10,12 @@ set -u
 bin=$(realpath "$1")
 refused_calls=${2:+$(realpath "$2")}
 work=$(mktemp -d)
+# What no check reads (a probe's complaint, a kill of a run already ended) goes to a log in this
+# folder, never to a system node.
+discarded=$work/discarded.log
 cleanup() {
-    chattr -R -i "$work" 2>/dev/null
-    chmod -R u+w "$work" 2>/dev/null
+    chattr -R -i "$work" 2>>"$discarded"
+    chmod -R u+w "$work" 2>>"$discarded"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -24,7 +27,7 @@ skip() { # name, reason
     skips=$((skips + 1))
 }
 no_temporary_left() { # folder
-    [ -z "$(find "$1" -name '.*.tmp' 2>/dev/null)" ]
+    [ -z "$(find "$1" -name '.*.tmp' 2>>"$discarded")" ]
 }
 # Memory a run may use, whatever the size of its input or output: two 1 MiB buffers and the
 # program (more under AddressSanitizer, whose shadow memory counts too).
@@ -57,7 +60,7 @@ check_rss() { # name, report file
 is_root=false
 [ "$(id -u)" -eq 0 ] && is_root=true
 can_unshare=false
-$is_root && unshare -m --propagation private true 2>/dev/null && can_unshare=true
+$is_root && unshare -m --propagation private true 2>>"$discarded" && can_unshare=true
 
 line='00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................'
 printf '%s\r\nSTE\r\n%s\r\n' "$line" "$line" > board.txt
@@ -149,7 +152,7 @@ if [ -n "$refused_calls" ]; then
     done
     # An access list that cannot be put on the image: nothing is replaced.
     printf old > listed.bin
-    if command -v setfacl > /dev/null && setfacl -m u:nobody:rw listed.bin 2> /dev/null; then
+    if [ -n "$(command -v setfacl)" ] && setfacl -m u:nobody:rw listed.bin 2>> "$discarded"; then
         refusing fsetxattr:EIO "$bin" -f -o listed.bin board.txt 2> err.log
         check "access list not kept: exit 1" test $? -eq 1
         check "access list not kept: message" test "$(cat err.log)" = \
@@ -171,7 +174,7 @@ printf 'old' > locked/board.bin
 chmod 755 "$work"
 chmod 644 board.txt locked/board.bin
 chmod 555 locked
-if $is_root && command -v setpriv > /dev/null; then
+if $is_root && [ -n "$(command -v setpriv)" ]; then
     # Root writes anywhere: the run is repeated as nobody, with a copy of the program it may run.
     mkdir tools && cp "$bin" tools/vorel-convert && chmod 755 tools tools/vorel-convert
     chown nobody locked/board.bin
@@ -200,7 +203,7 @@ chmod 755 locked
 
 mkdir frozen
 printf 'old' > frozen/board.bin
-if $is_root && chattr +i frozen/board.bin 2>/dev/null; then
+if $is_root && chattr +i frozen/board.bin 2>>"$discarded"; then
     "$bin" -f -o frozen/board.bin board.txt 2> err.log
     check "immutable target exits 1" test $? -eq 1
     check "immutable target message" \
@@ -233,7 +236,7 @@ if $can_unshare; then
     unshare -m --propagation private bash -c '
         mount -t tmpfs -o size=256k tmpfs small || exit 99
         printf old > small/board.bin
-        head -c 1M /dev/zero > small/filler 2> /dev/null
+        head -c 1M /dev/zero > small/filler 2> filler.err
         "$bin" -f -o small/board.bin board.txt 2> full.err
         echo $? > full.rc
         cat small/board.bin > full.after
@@ -329,8 +332,8 @@ for i in $(seq $kills); do
     pid=$!
     delay_ms=$((RANDOM % (elapsed_ms * 3 / 4 + 1)))
     sleep "$((delay_ms / 1000)).$(printf '%03d' $((delay_ms % 1000)))"
-    kill -KILL $pid 2> /dev/null
-    wait $pid 2> /dev/null
+    kill -KILL $pid 2>> "$discarded"
+    wait $pid 2>> "$discarded"
     if cmp -s large.bin new.bin; then
         became_new=$((became_new + 1))
     else
@@ -363,9 +366,9 @@ for race in "link to the input:../large.txt:large.txt:large.before" \
         rm -f shared/out2.bin
         "$bin" -o shared/out2.bin large.txt 2> err.log &
         pid=$!
-        until compgen -G 'shared/.out2.bin.*.tmp' > /dev/null || ! kill -0 $pid 2> /dev/null; do :; done
-        kill -STOP $pid 2> /dev/null
-        if compgen -G 'shared/.out2.bin.*.tmp' > /dev/null; then
+        until compgen -G 'shared/.out2.bin.*.tmp' >> "$discarded" || ! kill -0 $pid 2>> "$discarded"; do :; done
+        kill -STOP $pid 2>> "$discarded"
+        if compgen -G 'shared/.out2.bin.*.tmp' >> "$discarded"; then
             stopped=true
             ln -s "$link_to" shared/out2.bin
             kill -CONT $pid
@@ -373,7 +376,7 @@ for race in "link to the input:../large.txt:large.txt:large.before" \
             status=$?
             break
         fi
-        kill -CONT $pid 2> /dev/null
+        kill -CONT $pid 2>> "$discarded"
         wait $pid
     done
     if ! $stopped; then
