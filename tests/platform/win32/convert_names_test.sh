@@ -9,9 +9,12 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../../support/check.sh"
 convert_exe=$1
 work=$(mktemp -d "$2.XXXXXX")
+# What no check reads (a probe's complaint, a kill of a run already ended) goes to a log in this
+# folder, never to a system node.
+discarded=$work/discarded.log
 program=
 cleanup() {
-    [ -n "$program" ] && kill "$program" 2>/dev/null
+    [ -n "$program" ] && kill "$program" 2>>"$discarded"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -96,7 +99,7 @@ check "no temporary beside it" test "$(ls -A "$(dirname "$long")" | grep -c '^~'
 
 # A device as the output: a node of its own in this folder that works as the null device does.
 # Never NUL, CON or a port: the tests run as root, and a faulty check could replace the host's.
-if mknod device c 1 3 2>/dev/null; then
+if mknod device c 1 3 2>>"$discarded"; then
     wine "$convert_exe" -o "$(windowsPath device)" dump.txt >out.log 2>&1
     check "a device as output exits 0 ($(said))" test $? -eq 0
     check "the device is still the device" test -c device

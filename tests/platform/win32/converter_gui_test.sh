@@ -16,9 +16,14 @@ work=$shots/run
 rm -rf "$work"
 mkdir "$work"
 scratch=$(mktemp -d)
+# What no check reads (X errors of windows that go while they are looked for, a kill of a process
+# already ended) goes to a log in the scratch folder, never to a system node; Wine's complaints,
+# shown when a run fails, have a log of their own.
+discarded=$scratch/discarded.log
+window_log=$discarded
 program_pid=
 cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+    [ -n "$program_pid" ] && kill "$program_pid" 2>>"$discarded"
     rm -rf "$work" "$scratch"
 }
 trap cleanup EXIT
@@ -79,7 +84,7 @@ printf '%s\r\nSTE\r\n%s\r\n' "$line" "$line" >"$work/board.txt"
 expected=$(printf '000102030405060708090a0b0c0d0e0f%0512d000102030405060708090a0b0c0d0e0f' 0)
 
 # The dialog starts in the folder it was last used in, so the name is typed with its folder.
-folder=$(wine winepath -w "$work" 2>/dev/null | tr -d '\r') || fail "no Windows path for $work"
+folder=$(wine winepath -w "$work" 2>>"$scratch/wine.log" | tr -d '\r') || fail "no Windows path for $work"
 
 # A conversion: the name + Enter opens board.txt (the default extension added), Enter in the
 # save dialog accepts board.bin in the dump's folder.
@@ -122,7 +127,7 @@ step "a file on the command line"
 rm "$work/board.bin"
 start "$folder\\board.txt"
 save=$(window '^Save') || fail "no save dialog for the file on the command line"
-[ -z "$(xdotool search --onlyvisible --name '^Open file$' 2>/dev/null)" ] ||
+[ -z "$(xdotool search --onlyvisible --name '^Open file$' 2>>"$discarded")" ] ||
     fail "an open dialog for a file on the command line"
 typeInto "$save" key Return
 finish 0
@@ -145,8 +150,8 @@ screenshot progress-window.png moving
 typeInto "$progress" key Escape
 step "progress window cancelled"
 finish 0
-kill "$feeder" 2>/dev/null
-wait "$feeder" 2>/dev/null
+kill "$feeder" 2>>"$discarded"
+wait "$feeder" 2>>"$discarded"
 [ "$(cat "$work/slow.bin")" = "the old image" ] || fail "the old image was changed by a cancel"
 rm "$work/slow.txt" "$work/slow.bin"
 [ "$(ls "$work" | tr '\n' ' ')" = "board.bin board.txt " ] || fail "files left: $(ls "$work")"
@@ -221,7 +226,7 @@ step "options"
     fail "--help: exit status $?"
 [ "$(head -n 1 "$scratch/out" | tr -d '\r')" = "Usage: vorel-converter [FILE]..." ] ||
     fail "--help printed '$(cat "$scratch/out")'"
-[ -z "$(xdotool search --onlyvisible --name 'Vorel converter' 2>/dev/null)" ] ||
+[ -z "$(xdotool search --onlyvisible --name 'Vorel converter' 2>>"$discarded")" ] ||
     fail "a window left by --help"
 rm -f "$work/board.bin"
 (cd "$work" && exec timeout 120 wine "$exe" -x "$folder\\board.txt" 2>"$scratch/err") &
@@ -244,7 +249,7 @@ closeBox() { # the message it showed
     box=$(window '^Vorel converter$') || fail "no box window"
     typeInto "$box" key Return
     # Until the box has gone, the next look would find it again.
-    while [ "$(ask 'Vorel converter' message 2>/dev/null)" = "$1" ]; do :; done
+    while [ "$(ask 'Vorel converter' message 2>>"$discarded")" = "$1" ]; do :; done
 }
 start "$folder\\absent.txt" "$folder\\gone.txt"
 message=$(ask 'Vorel converter' message) || fail "no box for the first file"

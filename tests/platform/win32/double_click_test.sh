@@ -15,6 +15,8 @@ convert_exe=$1
 work=$(mktemp -d "$2.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+# The X errors of windows that go while window.sh looks for them.
+window_log=$work/window.log
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 # own_console.py's verdict for the command; what the terminal showed, without CRs, in shown.log.

@@ -13,14 +13,18 @@ exe=$(realpath "$2")
 shots=$3
 mkdir -p "$shots"
 work=$(mktemp -d)
+# What no check reads (Wine's registry tool, X errors of windows that go while they are looked
+# for, a kill of a process already ended) goes to a log in this folder, never to a system node.
+discarded=$work/discarded.log
+window_log=$discarded
 program_pid=
 feeder=
 key='HKCU\Control Panel\Desktop'
 cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-    [ -n "$feeder" ] && kill "$feeder" 2>/dev/null
+    [ -n "$program_pid" ] && kill "$program_pid" 2>>"$discarded"
+    [ -n "$feeder" ] && kill "$feeder" 2>>"$discarded"
     # The prefix goes back to its own DPI for the tests after this one.
-    wine reg delete "$key" /v LogPixels /f >/dev/null 2>&1
+    wine reg delete "$key" /v LogPixels /f >>"$discarded" 2>&1
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -28,7 +32,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no display to test on" >&2; exit 1; }
 
 set_dpi() {
-    wine reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    wine reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >>"$discarded" 2>&1
 }
 
 # The window once it is drawn: its part of the screen, after a capture that is not the blank
@@ -45,7 +49,7 @@ photograph() { # window, file
 }
 
 xwd -root -silent >"$work/blank.xwd"
-folder=$(wine winepath -w "$work" 2>/dev/null | tr -d '\r')
+folder=$(wine winepath -w "$work" 2>>"$discarded" | tr -d '\r')
 name="a-dump-with-a-name-as-long-as-a-folder-of-folders-$(printf 'x%.0s' $(seq 150))-end"
 line='00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................'
 
@@ -62,7 +66,7 @@ for dpi in 96 192; do
     mkfifo "$work/$name.txt"
     (for _ in $(seq 1100); do printf '%s\r\n' "$line"; done
         for _ in $(seq 3000); do printf '%s\r\n' "$line" || exit; sleep 0.01; done) \
-        >"$work/$name.txt" 2>/dev/null &
+        >"$work/$name.txt" 2>>"$discarded" &
     feeder=$!
     (cd "$work" && exec timeout 120 wine "$exe" "$folder\\$name.txt" 2>>"$work/wine.log") &
     program_pid=$!
@@ -75,8 +79,8 @@ for dpi in 96 192; do
     wait "$program_pid"
     check "$dpi DPI: a cancel ends the program with status 0" test $? -eq 0
     program_pid=
-    kill "$feeder" 2>/dev/null
-    wait "$feeder" 2>/dev/null
+    kill "$feeder" 2>>"$discarded"
+    wait "$feeder" 2>>"$discarded"
     feeder=
     rm -f "$work/$name.txt" "$work/$name.bin"
 done
@@ -89,7 +93,7 @@ twice() { # file at 96, file at 192
 check "the window, its controls and its font twice as large at 192 DPI" \
     twice "$work/layout-96" "$work/layout-192"
 check "the program's window twice as wide at 192 DPI" twice "$work/width-96" "$work/width-192"
-echo "96 DPI: $(cat "$work/layout-96" 2>/dev/null); 192 DPI: $(cat "$work/layout-192" 2>/dev/null)"
+echo "96 DPI: $(cat "$work/layout-96" 2>>"$discarded"); 192 DPI: $(cat "$work/layout-192" 2>>"$discarded")"
 
 echo "$passes passed, $failures failed; screenshots in $shots"
 [ "$failures" -eq 0 ]
