@@ -19,12 +19,24 @@ big=${BIG_MIB:-1024}
 small=${CALLGRIND_MIB:-16}
 image_mib=${IMAGE_MIB:-64}
 for tool in hyperfine xxd hexdump /usr/bin/time "$convert" "$make_dump"; do
-    command -v "$tool" > /dev/null || { echo "compare.sh: $tool is missing" >&2; exit 1; }
+    [ -n "$(command -v "$tool")" ] || { echo "compare.sh: $tool is missing" >&2; exit 1; }
 done
 work=${WORK:-$(mktemp -d "${TMPDIR:-/tmp}/vorel-bench.XXXXXX")}
 mkdir -p "$work"
 [ -n "${WORK:-}" ] || trap 'rm -rf "$work"' EXIT
 cd "$work"
+# Whatever is thrown away goes to a null device of the work folder's own, never to a system node,
+# so that "cat" below is reading the dump alone. Where no device can be made or opened here (no
+# root, a nodev mount), a file stands in, and what is thrown away is then written.
+sink=$PWD/sink
+rm -f "$sink"
+if ! { mknod "$sink" c 1 3 && : > "$sink"; } 2> sink.log; then
+    rm -f "$sink"
+    echo "compare.sh: no null device here ($(< sink.log)); the cat reference includes writing a file"
+fi
+# hyperfine gives its commands the system's null device as stderr whatever --output says: they
+# get its own streams (--output=inherit) instead, and each command sends its output to the sink.
+quiet=">'$sink' 2>&1"
 
 echo "== Dumps in $work"
 "$make_dump" data "$size" data.txt
@@ -39,31 +51,31 @@ VOREL_DECODER=portable "$convert" -f -o portable.bin data.txt
 cmp image.bin portable.bin
 rm -f xxd-image.bin simple.bin portable.bin
 # Into the page cache, and checked to be there: reading twice takes the same short time.
-cat data.txt ste.txt image.xxd > /dev/null
+cat data.txt ste.txt image.xxd > "$sink"
 ls -l data.txt ste.txt image.bin image.xxd | awk '{ printf "%12d %s\n", $5, $9 }'
 echo "cpu:$(grep -m1 "model name" /proc/cpuinfo | cut -d: -f2), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 # vorel-convert reads, decodes and writes in turn on any number of processors; the other ways of
 # reading are compared at the end.
 one_core=""
-command -v taskset > /dev/null && one_core="taskset -c $(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')"
+[ -n "$(command -v taskset)" ] && one_core="taskset -c $(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')"
 
 echo "== Timings (medians of $runs runs)"
 # Each command writes where no file is (the prepare step removes the last run's output), except
 # "replacing", which replaces its output on purpose (-f): replacing a file whose blocks are still being written to disk waits for the disk,
 # and that is the disk's speed, not the converter's.
-hyperfine --style basic --runs "$runs" --warmup 2 --export-csv times.csv \
-    -p true -n cat "cat data.txt > /dev/null" \
-    -p "rm -f out.bin" -n vorel-convert "'$convert' -o out.bin data.txt" \
-    -p "rm -f out.bin" -n one-core "$one_core '$convert' -o out.bin data.txt" \
-    -p true -n replacing "'$convert' -f -o replaced.bin data.txt" \
-    -p "rm -f out.bin" -n portable "VOREL_DECODER=portable '$convert' -o out.bin data.txt" \
-    -p "rm -f out.bin" -n simple "VOREL_DECODER=simple '$convert' -o out.bin data.txt" \
-    -p "rm -f zeros.bin" -n zeros "dd if=/dev/zero of=zeros.bin bs=1M count=$zero status=none" \
-    -p "rm -f ste.bin" -n ste-only "'$convert' -o ste.bin ste.txt" \
+hyperfine --style basic --runs "$runs" --warmup 2 --export-csv times.csv --output=inherit \
+    -p true -n cat "cat data.txt $quiet" \
+    -p "rm -f out.bin" -n vorel-convert "'$convert' -o out.bin data.txt $quiet" \
+    -p "rm -f out.bin" -n one-core "$one_core '$convert' -o out.bin data.txt $quiet" \
+    -p true -n replacing "'$convert' -f -o replaced.bin data.txt $quiet" \
+    -p "rm -f out.bin" -n portable "VOREL_DECODER=portable '$convert' -o out.bin data.txt $quiet" \
+    -p "rm -f out.bin" -n simple "VOREL_DECODER=simple '$convert' -o out.bin data.txt $quiet" \
+    -p "rm -f zeros.bin" -n zeros "dd if=/dev/zero of=zeros.bin bs=1M count=$zero status=none $quiet" \
+    -p "rm -f ste.bin" -n ste-only "'$convert' -o ste.bin ste.txt $quiet" \
     -p "rm -f floor.bin" -n write-image \
-    "dd if=/dev/zero of=floor.bin bs=1M count=$(($(stat -c %s image.bin) >> 20)) status=none"
-hyperfine --style basic --runs 3 --warmup 1 --export-csv times-xxd.csv \
-    -p "rm -f xxd-image.bin" -n "xxd -r" "xxd -r image.xxd > xxd-image.bin"
+    "dd if=/dev/zero of=floor.bin bs=1M count=$(($(stat -c %s image.bin) >> 20)) status=none $quiet"
+hyperfine --style basic --runs 3 --warmup 1 --export-csv times-xxd.csv --output=inherit \
+    -p "rm -f xxd-image.bin" -n "xxd -r" "xxd -r image.xxd > xxd-image.bin 2>'$sink'"
 cmp image.bin xxd-image.bin
 
 median() { awk -F, -v name="$1" '$1 == name { print $4 }' times.csv times-xxd.csv; }
@@ -97,7 +109,7 @@ rm -f ste.bin
 "$convert" -o ste.bin ste.txt
 dd if=/dev/zero of=zeros.bin bs=1M count="$zero" status=none
 cmp ste.bin zeros.bin
-sync ste.bin zeros.bin 2> /dev/null || sync
+sync ste.bin zeros.bin 2> "$sink" || sync
 echo "zero blocks, holes  $(du -k ste.bin | cut -f1) KiB  (< 1 % of dd's)"
 echo "dd of zeros         $(du -k zeros.bin | cut -f1) KiB"
 rm -f ste.bin zeros.bin
@@ -106,7 +118,7 @@ echo "== Peak memory (max RSS)"
 # Each run writes a new file, as the timed ones do.
 peak() {
     rm -f out.bin
-    /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident/ { print $2 " KiB" }'
+    /usr/bin/time -v "$@" 2>&1 >"$sink" | awk -F': ' '/Maximum resident/ { print $2 " KiB" }'
 }
 echo "cat, $size MiB             $(peak cat data.txt)"
 echo "vorel-convert, $size MiB   $(peak "$convert" -o out.bin data.txt)"
@@ -117,7 +129,7 @@ if [ "$big" -gt 0 ]; then
     rm -f big.txt big.bin
 fi
 
-if [ "$small" -gt 0 ] && command -v valgrind > /dev/null; then
+if [ "$small" -gt 0 ] && [ -n "$(command -v valgrind)" ]; then
     echo "== Instructions per byte of dump text (callgrind, $small MiB)"
     "$make_dump" data "$small" small.txt
     bytes=$(stat -c %s small.txt)
@@ -139,16 +151,16 @@ if [ "$image_mib" -gt 0 ]; then
     VOREL_DECODER=portable "$convert" -d -o fw-portable.txt fw.bin
     cmp fw.txt fw-portable.txt
     rm -f fw-back.bin fw-portable.txt
-    cat fw.bin fw.txt > /dev/null
+    cat fw.bin fw.txt > "$sink"
     ls -l fw.bin fw.txt | awk '{ printf "%12d %s\n", $5, $9 }'
     # Each writes a file of its own; "cat" copies the dump vorel-convert wrote, the cost of writing
     # that much text.
-    hyperfine --style basic --runs "$runs" --warmup 2 --export-csv times-dump.csv \
-        -p "rm -f out.txt" -n "vorel-convert -d" "'$convert' -d -o out.txt fw.bin" \
-        -p "rm -f out.txt" -n "portable -d" "VOREL_DECODER=portable '$convert' -d -o out.txt fw.bin" \
-        -p "rm -f out.txt" -n "cat of the dump" "cat fw.txt > out.txt" \
-        -p "rm -f out.txt" -n "xxd" "xxd fw.bin > out.txt" \
-        -p "rm -f out.txt" -n "hexdump -C" "hexdump -C fw.bin > out.txt"
+    hyperfine --style basic --runs "$runs" --warmup 2 --export-csv times-dump.csv --output=inherit \
+        -p "rm -f out.txt" -n "vorel-convert -d" "'$convert' -d -o out.txt fw.bin $quiet" \
+        -p "rm -f out.txt" -n "portable -d" "VOREL_DECODER=portable '$convert' -d -o out.txt fw.bin $quiet" \
+        -p "rm -f out.txt" -n "cat of the dump" "cat fw.txt > out.txt 2>'$sink'" \
+        -p "rm -f out.txt" -n "xxd" "xxd fw.bin > out.txt 2>'$sink'" \
+        -p "rm -f out.txt" -n "hexdump -C" "hexdump -C fw.bin > out.txt 2>'$sink'"
     dmedian() { awk -F, -v name="$1" '$1 == name { print $4 }' times-dump.csv; }
     dcpu() { awk -F, -v name="$1" '$1 == name { print $5 + $6 }' times-dump.csv; }
     dboth() { echo "$(ratio "$(dmedian "$1")" "$(dmedian "$2")"), CPU $(ratio "$(dcpu "$1")" "$(dcpu "$2")")"; }
@@ -168,15 +180,15 @@ echo "== Ways of reading, by median time of ${WAYS_RUNS:-15} runs: on one proces
 # side-by-side on workers that read and decode blocks of their own. A machine of two processors
 # cannot show more: the ratios on more come from a machine that has them.
 ways_runs=${WAYS_RUNS:-15}
-listed=$(taskset -pc $$ 2> /dev/null | sed 's/.*: //' | tr ',' '\n' |
+listed=$(taskset -pc $$ 2> "$sink" | sed 's/.*: //' | tr ',' '\n' |
     awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); c++) print c }')
 first=$(echo "$listed" | sed -n 1p)
 second=$(echo "$listed" | sed -n 2p)
-if [ -z "$second" ] || ! command -v taskset > /dev/null; then
+if [ -z "$second" ] || [ -z "$(command -v taskset)" ]; then
     echo "(needs taskset and two processors)"
 else
     hog=""
-    trap '[ -z "$hog" ] || kill "$hog" 2> /dev/null; [ -n "${WORK:-}" ] || rm -rf "$work"' EXIT
+    trap '[ -z "$hog" ] || kill "$hog" 2> "$sink"; [ -n "${WORK:-}" ] || rm -rf "$work"' EXIT
     for load in "at rest" "second busy"; do
         if [ "$load" = "second busy" ]; then
             taskset -c "$second" sh -c 'while :; do :; done' &
@@ -184,15 +196,16 @@ else
         fi
         for set in "$first" "$first,$second"; do
             hyperfine --style basic --runs "$ways_runs" --warmup 2 --export-csv ways.csv \
-                -p true -n cat "taskset -c $set cat data.txt > /dev/null" \
+                --output=inherit \
+                -p true -n cat "taskset -c $set cat data.txt $quiet" \
                 -p "rm -f out.bin" -n in-turn \
-                "VOREL_READING=in-turn taskset -c $set '$convert' -o out.bin data.txt" \
+                "VOREL_READING=in-turn taskset -c $set '$convert' -o out.bin data.txt $quiet" \
                 -p "rm -f out.bin" -n ahead \
-                "VOREL_READING=ahead taskset -c $set '$convert' -o out.bin data.txt" \
+                "VOREL_READING=ahead taskset -c $set '$convert' -o out.bin data.txt $quiet" \
                 -p "rm -f out.bin" -n side-by-side \
-                "VOREL_READING=side-by-side taskset -c $set '$convert' -o out.bin data.txt" \
-                -p "rm -f out.bin" -n default "taskset -c $set '$convert' -o out.bin data.txt" \
-                > /dev/null
+                "VOREL_READING=side-by-side taskset -c $set '$convert' -o out.bin data.txt $quiet" \
+                -p "rm -f out.bin" -n default "taskset -c $set '$convert' -o out.bin data.txt $quiet" \
+                > "$sink"
             echo "-- processors $set, $load (median ms, x cat; CPU ms, x cat's CPU)"
             awk -F, 'NR > 1 { t[$1] = $4 * 1000; c[$1] = ($5 + $6) * 1000; n[++k] = $1 }
                 END { for (i = 1; i <= k; i++)
