@@ -26,7 +26,8 @@ esac
 
 missing=()
 for package in "${wanted[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  # An unknown package's complaint, kept with the status, is no "installed" either.
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>&1 || true)
   [ "$status" = "install ok installed" ] || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
