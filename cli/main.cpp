@@ -26,7 +26,7 @@ bool decoderFromEnvironment(vorel::DecoderPath& path) {
     return vorel::decoderPathFromName(name, path) && vorel::isDecoderPathAvailable(path);
 }
 
-// VOREL_READING=in-turn|ahead|side-by-side picks how a dump file is read, for the same
+// VOREL_READING=in-turn|side-by-side picks how a dump file is read, for the same
 // comparisons; an input that does not allow the way asked for is read in turn.
 bool readingFromEnvironment(vorel::ReadingOptions& reading) {
     const char* name = std::getenv("VOREL_READING");

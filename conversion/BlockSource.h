@@ -13,8 +13,8 @@
 namespace vorel {
 
 // The characters of a dump text (as TextInput hands them on) in a sequence of blocks, for
-// LineReader: read into one buffer again and again, or read ahead by another thread
-// (ReadAhead.h).
+// LineReader: read into one buffer again and again, or a block of the file a piece at a time
+// (SideBySide.h).
 class BlockSource {
 public:
     virtual ~BlockSource() = default;
@@ -60,7 +60,6 @@ public:
     void close() override { inner_.close(); }
     const std::string& path() const override { return inner_.path(); }
     std::optional<std::uint64_t> size() const override { return inner_.size(); }
-    bool readableOnAnyThread() const override { return inner_.readableOnAnyThread(); }
 
 private:
     InputFile& inner_;

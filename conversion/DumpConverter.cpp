@@ -4,7 +4,6 @@
 #include "conversion/DecodeLines.h"
 #include "conversion/LineDecoder.h"
 #include "conversion/LineReader.h"
-#include "conversion/ReadAhead.h"
 #include "conversion/ReadingPlan.h"
 #include "conversion/SideBySide.h"
 #include "platform/Error.h"
@@ -12,7 +11,6 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <system_error>
 
 namespace vorel {
 
@@ -43,21 +41,11 @@ private:
     std::string path_;
 };
 
-// Reads the text in one sequence of blocks, in turn or ahead, and decodes it line by line.
+// Reads the text in turn, a block at a time, and decodes it line by line.
 DumpCounts convertLines(InputFile& input, BufferedWriter& output, detail::BlockDecoder decodeBlock,
                         Progress* progress, const ReadingPlan& plan) {
-    std::optional<TextBlocks> inTurn;
-    std::optional<ReadAheadBlocks> ahead;
-    BlockSource* blocks = nullptr;
-    if (plan.way == ReadingPlan::Way::Ahead) {
-        try {
-            blocks = &ahead.emplace(input, plan.blockSize, plan.blockCount);
-        } catch (const std::system_error&) {
-            // No thread to be had (a limit on threads or memory): the run reads in turn.
-        }
-    }
-    if (!blocks)
-        blocks = &inTurn.emplace(input, plan.blockSize);
+    TextBlocks inTurn(input, plan.blockSize);
+    BlockSource* blocks = &inTurn;
     std::optional<ProgressBlocks> watched;
     if (progress)
         blocks = &watched.emplace(*blocks, *progress, input.size());
@@ -99,8 +87,7 @@ DumpCounts writeInOrder(SideBySideBlocks& blocks, BufferedWriter& output, Progre
     return counts;
 }
 
-// Side by side where the text is 8-bit; nullopt, with nothing written, where it is UTF-16 or no
-// worker can be started.
+// Side by side where the text is 8-bit; nullopt, with nothing written, where it is UTF-16.
 std::optional<DumpCounts> convertSideBySide(InputFile& input, BufferedWriter& output,
                                             detail::BlockDecoder decodeBlock, Progress* progress,
                                             const ReadingPlan& plan) {
@@ -111,14 +98,9 @@ std::optional<DumpCounts> convertSideBySide(InputFile& input, BufferedWriter& ou
     const std::optional<std::uint64_t> size = input.size();
     if (form.encoding != TextForm::Encoding::EightBit || !size)
         return std::nullopt;
-    std::optional<SideBySideBlocks> blocks;
-    try {
-        blocks.emplace(input, form, *size, decodeBlock, plan.blockSize * std::max(plan.span, 1u),
-                       plan.workers, plan.blockSize);
-    } catch (const std::system_error&) {
-        return std::nullopt;
-    }
-    return writeInOrder(*blocks, output, progress, size);
+    SideBySideBlocks blocks(input, form, *size, decodeBlock,
+                            plan.blockSize * std::max(plan.span, 1u), plan.workers, plan.blockSize);
+    return writeInOrder(blocks, output, progress, size);
 }
 
 } // namespace
@@ -143,11 +125,9 @@ DumpCounts convertDump(InputFile& input, BufferedWriter& output, DecoderPath pat
             convertSideBySide(input, output, decodeBlock, progress, plan))
         return *counts;
     // The start was read at offsets, after which read() may go on anywhere: the text is read
-    // again from its start, at offsets too, ahead on a thread of its own where it may be.
+    // again from its start, at offsets too.
     PositionalReads fromStart(input);
-    ReadingPlan lines = plan;
-    lines.way = input.readableOnAnyThread() ? ReadingPlan::Way::Ahead : ReadingPlan::Way::InTurn;
-    return convertLines(fromStart, output, decodeBlock, progress, lines);
+    return convertLines(fromStart, output, decodeBlock, progress, plan);
 }
 
 } // namespace vorel

@@ -14,14 +14,16 @@ ReadingPlan planReading(const InputFile& input, const ReadingOptions& options) {
     const unsigned processors = usableProcessors();
     plan.workers = options.workers != 0 ? options.workers : std::min(processors, kMostWorkers);
     const std::optional<std::uint64_t> size = input.size();
-    const bool sideBySide = size && input.readsAtOffsets();
-    const bool ahead = size && input.readableOnAnyThread();
     using Way = ReadingPlan::Way;
+    if (!size || !input.readsAtOffsets())
+        return plan;
     if (options.way) {
-        const bool allowed =
-            *options.way == Way::InTurn || (*options.way == Way::Ahead ? ahead : sideBySide);
-        plan.way = allowed ? *options.way : Way::InTurn;
+        plan.way = *options.way;
+        return plan;
     }
+    const std::uint64_t taken = std::uint64_t{plan.blockSize} * std::max(plan.span, 1u);
+    if (plan.workers >= 2 && *size >= plan.workers * taken)
+        plan.way = Way::SideBySide;
     return plan;
 }
 
@@ -33,7 +35,6 @@ struct NamedWay {
 };
 
 constexpr NamedWay kNames[] = {{ReadingPlan::Way::InTurn, "in-turn"},
-                               {ReadingPlan::Way::Ahead, "ahead"},
                                {ReadingPlan::Way::SideBySide, "side-by-side"}};
 
 } // namespace

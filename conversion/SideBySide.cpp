@@ -161,21 +161,24 @@ SideBySideBlocks::SideBySideBlocks(InputFile& file, const TextForm& form, std::u
       blockSize_(blockSize),
       pieceSize_(pieceSize != 0 ? std::min(pieceSize, blockSize) : blockSize),
       blockCount_(static_cast<std::size_t>((fileSize + blockSize - 1) / blockSize)) {
-    const std::size_t slots = 2 * std::size_t{std::max(workers, 1u)};
+    // The run decodes too, while its next block is not done: `workers` threads in all, the
+    // run's among them, on as many processors.
+    const unsigned threads = std::max(workers, 1u);
+    const std::size_t slots = 2 * std::size_t{threads};
     slots_.reserve(slots);
     for (std::size_t i = 0; i < slots; ++i)
         slots_.emplace_back(blockSize);
-    // Made here, where running out of memory is the caller's error, not the end of a worker.
-    texts_.reserve(workers);
-    for (unsigned i = 0; i < workers; ++i)
+    // Made here, where running out of memory is the caller's error, not the end of a worker. The
+    // last is the run's.
+    texts_.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i)
         texts_.emplace_back(pieceSize_);
     try {
-        for (WorkerText& text : texts_)
-            workers_.emplace_back([this, &text] { work(text); });
+        for (unsigned i = 0; i + 1 < threads; ++i)
+            workers_.emplace_back([this, &text = texts_[i]] { work(text); });
     } catch (const std::system_error&) {
-        // The workers started so far do the work; with none, the caller reads in turn.
-        if (workers_.empty())
-            throw;
+        // A thread the system would not start: the run and the workers started so far decode
+        // every block.
     }
 }
 
@@ -195,28 +198,32 @@ void SideBySideBlocks::work(WorkerText& text) {
         std::size_t index;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            slotFreed_.wait(lock, [&] {
-                return stop_ || started_ == blockCount_ || started_ - released_ < slots_.size();
-            });
+            slotFreed_.wait(lock, [&] { return stop_ || started_ == blockCount_ || slotFree(); });
             if (stop_ || started_ == blockCount_)
                 return;
             index = started_++;
         }
-        // The slot is this worker's alone until it is done.
-        Slot& slot = slots_[index % slots_.size()];
-        try {
-            decode(index, slot, text);
-        } catch (const Abandoned&) {
+        if (!decodeTaken(index, text))
             return;
-        } catch (...) {
-            slot.error = std::current_exception();
-        }
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            slot.done = true;
-        }
-        blockDone_.notify_one();
     }
+}
+
+bool SideBySideBlocks::decodeTaken(std::size_t index, WorkerText& text) {
+    // The slot is this thread's alone until it is done.
+    Slot& slot = slots_[index % slots_.size()];
+    try {
+        decode(index, slot, text);
+    } catch (const Abandoned&) {
+        return false;
+    } catch (...) {
+        slot.error = std::current_exception();
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        slot.done = true;
+    }
+    blockDone_.notify_one();
+    return true;
 }
 
 std::size_t SideBySideBlocks::readFully(char* buffer, std::size_t size, std::uint64_t offset) {
@@ -269,7 +276,18 @@ const DecodedBlock* SideBySideBlocks::next() {
     if (taken_ == blockCount_)
         return nullptr;
     Slot& slot = slots_[taken_ % slots_.size()];
-    blockDone_.wait(lock, [&] { return slot.done; });
+    while (!slot.done) {
+        // Rather than wait for its block, the run decodes the next one that no worker took: on as
+        // many threads as processors, no processor stands idle while the run would sleep.
+        if (started_ < blockCount_ && slotFree()) {
+            const std::size_t index = started_++;
+            lock.unlock();
+            decodeTaken(index, texts_.back());
+            lock.lock();
+            continue;
+        }
+        blockDone_.wait(lock);
+    }
     lock.unlock();
     ++taken_;
     if (slot.error)

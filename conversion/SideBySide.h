@@ -34,7 +34,8 @@ struct DecodedBlock {
 
 // An 8-bit dump file (TextForm) cut into blocks, which threads of their own, the workers, read at
 // their offsets and decode side by side, each block into an image of its own on the processor
-// that read it; the run takes the images in the file's order.
+// that read it; the run takes the images in the file's order, and decodes the next block that no
+// worker took while the one it waits for is not done.
 //
 //  - A block's lines are the lines that begin in it. The first begins after the first line end
 //    in it, as the byte before the block shows: a line begins at the block's first byte when the
@@ -42,15 +43,17 @@ struct DecodedBlock {
 //    across the boundary is one line end). The first block begins with the text.
 //  - The worker of a block decodes its last line to its end, reading on past the block as far as
 //    that line goes, whatever its length: only its first 47 characters are kept.
-//  - The workers take the blocks in order, at most two for each worker ahead of the one the run
-//    takes next: memory stays within a few blocks a worker, however large the dump.
+//  - A worker reads its block a piece at a time into one buffer of its own, which stays in its
+//    processor's cache.
+//  - The blocks are taken in order, at most two for each thread ahead of the one the run takes
+//    next: memory stays within a few blocks a thread, however large the dump.
 //
 // Destroying the source stops the workers and waits for them: the file is no longer read once the
 // source is gone. A worker stops in mid-block only while it reads a long last line.
 class SideBySideBlocks {
 public:
-    // `decodeBlock` may be null (line by line). A worker reads its block `pieceSize` bytes at a
-    // time (0: all at once). Throws std::system_error where not even one worker can be started.
+    // `decodeBlock` may be null (line by line). `workers` threads decode, the run's among them:
+    // one fewer are started. A block is read `pieceSize` bytes at a time (0: all at once).
     SideBySideBlocks(InputFile& file, const TextForm& form, std::uint64_t fileSize,
                      detail::BlockDecoder decodeBlock, std::size_t blockSize, unsigned workers,
                      std::size_t pieceSize = 0);
@@ -74,6 +77,11 @@ private:
     class BlockText;
 
     void work(WorkerText& text);
+    // Decodes block `index`, which this thread took, into its slot; false when the source was
+    // given up meanwhile.
+    bool decodeTaken(std::size_t index, WorkerText& text);
+    // Under the mutex: a slot is free for the next block.
+    bool slotFree() const { return started_ - released_ < slots_.size(); }
     void decode(std::size_t index, Slot& slot, WorkerText& text);
     std::size_t readFully(char* buffer, std::size_t size, std::uint64_t offset);
 

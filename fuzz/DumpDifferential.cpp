@@ -115,10 +115,9 @@ std::string compareDecoding(std::string_view text, std::size_t chunk, std::size_
     return compareBytes(output.bytes, got.error != ReferenceImage::Error::None, expected);
 }
 
-// The whole converter, reading in turn with its full-size block; or, with blocks of `plan`'s size
-// into an output that holds holes, ahead on a thread of its own (so that every hand-over between
-// the threads falls somewhere else) or side by side (so that blocks begin at every line end, mark
-// and bad line).
+// The whole converter, reading in turn with its full-size block; or side by side, with blocks of
+// `plan`'s size into an output that holds holes, so that blocks begin at every line end, mark and
+// bad line.
 std::string compareConverter(std::string_view text, std::size_t chunk, const ReadingPlan& plan,
                              const ReferenceImage& expected) {
     test::MemoryInput input{std::string(text), chunk};
@@ -135,10 +134,8 @@ std::string compareConverter(std::string_view text, std::size_t chunk, const Rea
         error = e.what();
     }
     if (error != expected.message())
-        return std::string(inTurn                                ? ""
-                           : plan.way == ReadingPlan::Way::Ahead ? "reading ahead, "
-                                                                 : "side by side, ") +
-               "converter says '" + error + "', the reference '" + expected.message() + "'";
+        return std::string(inTurn ? "" : "side by side, ") + "converter says '" + error +
+               "', the reference '" + expected.message() + "'";
     return compareBytes(output.bytes, !error.empty(), expected);
 }
 
@@ -205,13 +202,6 @@ std::string differenceOn(const std::uint8_t* data, std::size_t size, Thoroughnes
     }
     if (difference.empty() && (full || size % 32 == 0))
         difference = compareConverter(text, chunk, ReadingPlan{}, expected);
-    if (difference.empty() && (full || size % 4 == 1)) {
-        ReadingPlan ahead;
-        ahead.way = ReadingPlan::Way::Ahead;
-        ahead.blockSize = bufferSize;
-        ahead.blockCount = 2 + size % 3;
-        difference = compareConverter(text, chunk, ahead, expected);
-    }
     if (difference.empty() && (full || size % 4 == 2)) {
         ReadingPlan sideBySide;
         sideBySide.way = ReadingPlan::Way::SideBySide;

@@ -8,10 +8,10 @@ namespace vorel::fuzz {
 
 enum class Thoroughness {
     Full,    // every decoder path, with both writer sizes, and the whole convertDump(), reading in
-             // turn, reading ahead and side by side
+             // turn and side by side
     Sampled, // one path and one writer size, picked by the input's size; convertDump() on one
              // input in 32 (its full-size read buffer is what makes a run slow under ASan), and
-             // reading ahead and side by side with small blocks on one in 4 each
+             // side by side with small blocks on one in 4
 };
 
 // Reads one input with the program's reader and decoders and with the reference, and describes

@@ -25,12 +25,10 @@ public:
     virtual const std::string& path() const = 0;
     // The size in bytes where the system knows it (a regular file); nullopt for a pipe.
     virtual std::optional<std::uint64_t> size() const { return std::nullopt; }
-    // Whether read() may run on another thread than the run's, with nothing else touching the file
-    // meanwhile: true for the system's own files. A file whose reads call back into the frame (to
-    // keep its window alive while a read waits) must stay on the run's thread.
-    virtual bool readableOnAnyThread() const { return false; }
     // Whether readAt() works: a regular file opened by its name, whose bytes may be read at any
-    // offset, from several threads at once. Not the standard input, whose start may lie anywhere.
+    // offset, from several threads at once (a file whose reads call back into the frame, to keep
+    // its window alive while a read waits, must say false). Not the standard input, whose start may
+    // lie anywhere.
     virtual bool readsAtOffsets() const { return false; }
     // Reads up to `size` bytes from `offset` on; returns 0 only at or past the end of the file.
     // Where read() goes on after it is not said (Windows moves the file pointer): a file is read

@@ -23,7 +23,6 @@ public:
     void close() override;
     const std::string& path() const override { return path_; }
     std::optional<std::uint64_t> size() const override;
-    bool readableOnAnyThread() const override { return true; }
     bool readsAtOffsets() const override { return opened_.has_value(); }
     std::size_t readAt(void* buffer, std::size_t size, std::uint64_t offset) override;
 

@@ -88,7 +88,6 @@ public:
             return std::nullopt;
         return static_cast<std::uint64_t>(size.QuadPart);
     }
-    bool readableOnAnyThread() const override { return true; }
     bool readsAtOffsets() const override { return atOffsets_; }
     // ReadFile with an offset: on a handle opened without FILE_FLAG_OVERLAPPED it returns once
     // the bytes are read, and the system takes concurrent calls one at a time.

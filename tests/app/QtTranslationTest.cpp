@@ -29,8 +29,9 @@ TEST(QtTranslation, QtsOwnTextsFollowTheUsersLanguageAndTheProgramsStay) {
     };
     const QString system = QLocale::system().name();
     const QByteArray expectedLanguage = qgetenv("VOREL_EXPECTED_LANGUAGE");
-    if (!expectedLanguage.isEmpty())
+    if (!expectedLanguage.isEmpty()) {
         ASSERT_EQ(system, QString::fromLatin1(expectedLanguage)) << "the run's premise";
+    }
     const Row* expected = nullptr;
     for (const Row& row : rows)
         if (system.section(u'_', 0, 0) == QLatin1String(row.language))

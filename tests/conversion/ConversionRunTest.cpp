@@ -184,8 +184,7 @@ std::string manyLines(int count) {
 // the run's thread whoever reads.
 std::vector<ReadingOptions> everyWayOfReading() {
     std::vector<ReadingOptions> ways;
-    for (const ReadingPlan::Way way :
-         {ReadingPlan::Way::InTurn, ReadingPlan::Way::Ahead, ReadingPlan::Way::SideBySide}) {
+    for (const ReadingPlan::Way way : {ReadingPlan::Way::InTurn, ReadingPlan::Way::SideBySide}) {
         ReadingOptions options;
         options.way = way;
         options.blockSize = 64 * 1024;

@@ -65,16 +65,6 @@ std::vector<std::size_t> chunkSizes() {
     return sizes;
 }
 
-// Read ahead on a thread of its own, in blocks of at most `blockSize` through a ring of two or
-// three: the blocks the decoders see end wherever the reads end.
-ReadingPlan readingAhead(std::size_t blockSize) {
-    ReadingPlan plan;
-    plan.way = ReadingPlan::Way::Ahead;
-    plan.blockSize = blockSize;
-    plan.blockCount = 2 + blockSize % 2;
-    return plan;
-}
-
 // Blocks of `blockSize` decoded side by side by two or three workers, which take one to three
 // of them at a time: every line, line end and mark begins a block somewhere, and a piece that a
 // worker reads within its blocks.
@@ -100,9 +90,9 @@ void expectSameOrPartOf(const Outcome& outcome, const Outcome& reference,
 
 // Runs every fast path over `text` with every chunk size and two writer sizes (256 makes the
 // writer stop the fast path after each zero block), comparing with the simple path, and into an
-// output that holds holes. Then one path reads ahead on a thread of its own, and side by side, in
-// blocks of each chunk size in turn from one text to the next, with each path and writer in turn
-// (a thread costs more than a conversion of these texts, and the texts are many).
+// output that holds holes. Then one path reads side by side, in blocks of each chunk size in turn
+// from one text to the next, with each path and writer in turn (a thread costs more than a
+// conversion of these texts, and the texts are many).
 void expectSameAsSimplePath(const std::string& text) {
     static const std::vector<std::size_t> blockSizes = chunkSizes();
     static std::size_t calls = 0;
@@ -129,9 +119,6 @@ void expectSameAsSimplePath(const std::string& text) {
         if (capacity != capacities[calls / 2 % 2])
             continue;
         const DecoderPath path = paths[calls % paths.size()];
-        ASSERT_EQ(convert(text, path, std::string::npos, capacity, readingAhead(blockSize)),
-                  reference)
-            << decoderPathName(path) << " reading ahead in blocks of " << blockSize;
         SCOPED_TRACE(std::string(decoderPathName(path)) + " side by side in blocks of " +
                      std::to_string(blockSize) + (calls % 3 == 0 ? ", with holes" : ""));
         expectSameOrPartOf(convert(text, path, calls % 5 + 1, capacity, sideBySide(blockSize),

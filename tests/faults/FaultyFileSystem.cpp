@@ -34,7 +34,6 @@ public:
     const std::string& path() const override { return inner_->path(); }
     std::optional<std::uint64_t> size() const override { return inner_->size(); }
     // The count of operations is shared under a lock: other threads may count their reads.
-    bool readableOnAnyThread() const override { return inner_->readableOnAnyThread(); }
     bool readsAtOffsets() const override { return inner_->readsAtOffsets(); }
 
     const InputFile& inner() const { return *inner_; }

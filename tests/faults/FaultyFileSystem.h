@@ -16,9 +16,8 @@ namespace vorel::test {
 // from 1 until a run finishes without reaching it, and every point where the run can fail has
 // failed once. Operations are counted across the layer and the files it opened: open, read,
 // open output, each write, each close, commit (and exists). Discarding a target never fails: it
-// is the clean-up, and a file it could not remove is what the tests look for. A dump read on other
-// threads (ahead, or side by side) is read while the image is written: the count is shared by
-// every thread.
+// is the clean-up, and a file it could not remove is what the tests look for. A dump read side by
+// side is read on other threads while the image is written: the count is shared by every thread.
 class FaultyFileSystem : public FileSystem {
 public:
     enum class Mode {
