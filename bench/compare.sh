@@ -176,41 +176,63 @@ if [ "$image_mib" -gt 0 ]; then
 fi
 
 echo "== Ways of reading, by median time of ${WAYS_RUNS:-15} runs: on one processor and on two, at rest and with a busy loop on the second"
-# VOREL_READING picks the way: in-turn on the run's thread alone, ahead on a reading thread,
-# side-by-side on workers that read and decode blocks of their own. A machine of two processors
-# cannot show more: the ratios on more come from a machine that has them.
+# VOREL_READING picks the way: in-turn on the run's thread alone, side-by-side on workers that read
+# and decode blocks of their own while the run writes their images (the default wherever two
+# processors may be used). The ways take turns, a run each, so that a machine whose speed drifts
+# over a minute moves them all alike. A machine of two processors cannot show more: the ratios on
+# more come from a machine that has them.
 ways_runs=${WAYS_RUNS:-15}
 listed=$(taskset -pc $$ 2> "$sink" | sed 's/.*: //' | tr ',' '\n' |
     awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); c++) print c }')
 first=$(echo "$listed" | sed -n 1p)
 second=$(echo "$listed" | sed -n 2p)
+# One timed run of a way on the processors `set`: "wall user system" in seconds, to its file.
+timed_way() { # way set
+    local TIMEFORMAT='%3R %3U %3S'
+    rm -f out.bin
+    case $1 in
+        cat) { time taskset -c "$2" cat data.txt > "$sink" 2>&1; } 2>> "ways-$1" ;;
+        default) { time taskset -c "$2" "$convert" -o out.bin data.txt > "$sink" 2>&1; } 2>> "ways-$1" ;;
+        *)
+            { time VOREL_READING=$1 taskset -c "$2" "$convert" -o out.bin data.txt > "$sink" 2>&1; } \
+                2>> "ways-$1"
+            ;;
+    esac
+}
+# The median of a column of a way's file, in ms.
+way_median() { # way column
+    awk -v c="$2" '{ print $c * 1000 }' "ways-$1" | sort -n |
+        awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+way_cpu() { # way
+    awk '{ print ($2 + $3) * 1000 }' "ways-$1" | sort -n |
+        awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
 if [ -z "$second" ] || [ -z "$(command -v taskset)" ]; then
     echo "(needs taskset and two processors)"
 else
     hog=""
     trap '[ -z "$hog" ] || kill "$hog" 2> "$sink"; [ -n "${WORK:-}" ] || rm -rf "$work"' EXIT
+    ways="cat in-turn side-by-side default"
     for load in "at rest" "second busy"; do
         if [ "$load" = "second busy" ]; then
             taskset -c "$second" sh -c 'while :; do :; done' &
             hog=$!
         fi
         for set in "$first" "$first,$second"; do
-            hyperfine --style basic --runs "$ways_runs" --warmup 2 --export-csv ways.csv \
-                --output=inherit \
-                -p true -n cat "taskset -c $set cat data.txt $quiet" \
-                -p "rm -f out.bin" -n in-turn \
-                "VOREL_READING=in-turn taskset -c $set '$convert' -o out.bin data.txt $quiet" \
-                -p "rm -f out.bin" -n ahead \
-                "VOREL_READING=ahead taskset -c $set '$convert' -o out.bin data.txt $quiet" \
-                -p "rm -f out.bin" -n side-by-side \
-                "VOREL_READING=side-by-side taskset -c $set '$convert' -o out.bin data.txt $quiet" \
-                -p "rm -f out.bin" -n default "taskset -c $set '$convert' -o out.bin data.txt $quiet" \
-                > "$sink"
+            for way in $ways; do rm -f "ways-$way"; done
+            # Two rounds to warm up, then the timed ones.
+            for _ in 1 2; do for way in $ways; do timed_way "$way" "$set"; done; done
+            for way in $ways; do rm -f "ways-$way"; done
+            for _ in $(seq "$ways_runs"); do for way in $ways; do timed_way "$way" "$set"; done; done
             echo "-- processors $set, $load (median ms, x cat; CPU ms, x cat's CPU)"
-            awk -F, 'NR > 1 { t[$1] = $4 * 1000; c[$1] = ($5 + $6) * 1000; n[++k] = $1 }
-                END { for (i = 1; i <= k; i++)
-                    printf "%-13s %7.1f  x%.2f   CPU %7.1f  x%.2f\n", n[i], t[n[i]],
-                        t["cat"] / t[n[i]], c[n[i]], c["cat"] / c[n[i]] }' ways.csv
+            cat_ms=$(way_median cat 1)
+            cat_cpu=$(way_cpu cat)
+            for way in $ways; do
+                awk -v n="$way" -v t="$(way_median "$way" 1)" -v c="$(way_cpu "$way")" \
+                    -v ct="$cat_ms" -v cc="$cat_cpu" \
+                    'BEGIN { printf "%-13s %7.1f  x%.2f   CPU %7.1f  x%.2f\n", n, t, ct / t, c, cc / c }'
+            done
         done
     done
     kill "$hog"

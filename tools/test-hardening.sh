@@ -33,7 +33,7 @@ mkdir -p build/fuzz/round-trip-corpus
 build/fuzz/fuzz/vorel_fuzz_round_trip -max_len=1024 -max_total_time=60 \
   -artifact_prefix=build/fuzz/artifacts/ build/fuzz/round-trip-corpus
 
-# The reading thread and the blocks side by side under ThreadSanitizer: their own tests, the
+# The blocks side by side under ThreadSanitizer: their own tests, the
 # converter against the reference (both in small blocks), the run with progress and cancel, the
 # fault loop with a shared file layer, the POSIX run. The rest of the suite has no second thread and
 # would only take time.
@@ -42,4 +42,4 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOREL_BUIL
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
 cmake --build build/tsan -j "$jobs" --target vorel_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/vorel_tests \
-  --gtest_filter='ReadAhead.*:SideBySide.*:ReferenceDifferential.*:*FuzzInputs.*:ConversionRunTest.*:FaultLoop.*:BufferedWriter.*:PosixRunTest.*'
+  --gtest_filter='SideBySide.*:ReferenceDifferential.*:*FuzzInputs.*:ConversionRunTest.*:FaultLoop.*:BufferedWriter.*:PosixRunTest.*'
