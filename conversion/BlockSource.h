@@ -4,6 +4,7 @@
 #include "conversion/TextInput.h"
 #include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -71,17 +72,27 @@ class TextBlocks : public BlockSource {
 public:
     // Reads the start of the file, which settles the text's form.
     TextBlocks(InputFile& file, std::size_t blockSize)
-        : file_(file), text_(file_), buffer_(new char[blockSize]), size_(blockSize) {}
+        : file_(file), text_(file_), size_(bufferSize(file, blockSize)), buffer_(new char[size_]) {}
 
     const TextForm& form() override { return text_.form(); }
     std::string_view next() override { return {buffer_.get(), text_.read(buffer_.get(), size_)}; }
     std::uint64_t fileBytesRead() const override { return file_.count(); }
 
 private:
+    // A block, or less for a file known to be smaller: a small dump costs no block's worth of
+    // memory. Should the file grow meanwhile, its rest is read in more calls.
+    static std::size_t bufferSize(const InputFile& file, std::size_t blockSize) {
+        constexpr std::size_t kLeast = 4096;
+        const std::optional<std::uint64_t> size = file.size();
+        if (!size || *size >= blockSize || blockSize <= kLeast)
+            return blockSize;
+        return std::max(static_cast<std::size_t>(*size) + 1, kLeast);
+    }
+
     CountingInput file_;
     TextInput text_;
-    std::unique_ptr<char[]> buffer_;
     std::size_t size_;
+    std::unique_ptr<char[]> buffer_;
 };
 
 // The blocks of another source, with the frame told of each one and asked before it whether to

@@ -1,7 +1,9 @@
 #include "conversion/TextInput.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace vorel {
@@ -27,12 +29,20 @@ void narrowUnits(const char* bytes, std::size_t units, TextForm::Encoding encodi
 } // namespace
 
 TextInput::TextInput(InputFile& file) : file_(file) {
-    // Room for the longest mark and the window in UTF-16.
-    std::string bytes(3 + 2 * kFormWindow, '\0');
+    // Room for the longest mark and the window in UTF-16, made as it fills: as much as the file
+    // holds where its size is known (and a byte more, to see its end), the rest only if it grew. A
+    // small file costs no window's worth of memory to fill.
+    std::string bytes;
     std::size_t size = 0;
-    const auto readUpTo = [this, &bytes, &size](std::size_t want) {
-        while (size < want && !fileDone_)
-            size += readFile(&bytes[size], want - size);
+    const std::optional<std::uint64_t> known = file.size();
+    const auto readUpTo = [this, &bytes, &size, known](std::size_t want) {
+        while (size < want && !fileDone_) {
+            if (size == bytes.size()) {
+                const bool holdsLess = known && *known < want && size <= *known;
+                bytes.resize(holdsLess ? static_cast<std::size_t>(*known) + 1 : want);
+            }
+            size += readFile(&bytes[size], std::min(want, bytes.size()) - size);
+        }
     };
     readUpTo(3);
     const std::string_view start(bytes.data(), size);

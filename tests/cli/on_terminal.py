@@ -88,6 +88,9 @@ def main():
             read_terminal(0.05)
         child.stdin.write(data[sent:])
         child.stdin.close()
+    # The terminal is read while the command runs: one whose buffer fills blocks its writer.
+    while child.poll() is None:
+        read_terminal(0.05)
     status = child.wait()
     while read_terminal(0):
         pass
