@@ -2,6 +2,7 @@
 
 #include "conversion/DumpConverter.h"
 #include "conversion/OutputName.h"
+#include "conversion/TargetWriting.h"
 #include "platform/BufferedWriter.h"
 #include "platform/Error.h"
 
@@ -37,25 +38,15 @@ RunOutcome runConversion(Dialogs& dialogs, FileSystem& files, DecoderPath decode
 
     // An existing output is replaced without a question, unless writing it would fail anyway.
     const std::unique_ptr<OutputTarget> target = files.openOutput(*outputPath, *input);
-    DumpCounts read;
-    try {
-        BufferedWriter writer(target->file());
-        read = convertDump(*input, writer, decoder, progress, planReading(*input, reading));
-    } catch (const ConversionCancelled&) {
-        return RunOutcome::Cancelled;
-    } catch (const Error& error) {
-        if (error.code() == 0)
-            reportChangeFirst(*input);
-        if (error.path().empty())
-            throw error.withPath(*inputPath);
-        throw;
-    }
-    input->close();
-    target->file().close();
-    target->commit();
-    if (counts)
-        *counts = read;
-    return RunOutcome::Converted;
+    return detail::writeTarget(
+        *input, *inputPath, *target, counts,
+        [&](BufferedWriter& writer) {
+            return convertDump(*input, writer, decoder, progress, planReading(*input, reading));
+        },
+        [&](const Error& error) {
+            if (error.code() == 0)
+                reportChangeFirst(*input);
+        });
 }
 
 } // namespace vorel

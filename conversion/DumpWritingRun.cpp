@@ -1,6 +1,7 @@
 #include "conversion/DumpWritingRun.h"
 
 #include "conversion/OutputName.h"
+#include "conversion/TargetWriting.h"
 #include "platform/BufferedWriter.h"
 #include "platform/Error.h"
 
@@ -21,23 +22,12 @@ RunOutcome runDumpWriting(Dialogs& dialogs, FileSystem& files, LineEnding ending
         return RunOutcome::Cancelled;
 
     const std::unique_ptr<OutputTarget> target = files.openOutput(*outputPath, *input);
-    DumpCounts written;
-    try {
-        BufferedWriter writer(target->file());
-        written = writeDump(*input, writer, ending, encoder, progress);
-    } catch (const ConversionCancelled&) {
-        return RunOutcome::Cancelled;
-    } catch (const Error& error) {
-        if (error.path().empty())
-            throw error.withPath(*inputPath);
-        throw;
-    }
-    input->close();
-    target->file().close();
-    target->commit();
-    if (counts)
-        *counts = written;
-    return RunOutcome::Converted;
+    return detail::writeTarget(
+        *input, *inputPath, *target, counts,
+        [&](BufferedWriter& writer) {
+            return writeDump(*input, writer, ending, encoder, progress);
+        },
+        [](const Error&) {});
 }
 
 } // namespace vorel
