@@ -98,8 +98,8 @@ std::optional<DumpCounts> convertSideBySide(InputFile& input, BufferedWriter& ou
     const std::optional<std::uint64_t> size = input.size();
     if (form.encoding != TextForm::Encoding::EightBit || !size)
         return std::nullopt;
-    SideBySideBlocks blocks(input, form, *size, decodeBlock,
-                            plan.blockSize * std::max(plan.span, 1u), plan.workers, plan.blockSize);
+    SideBySideBlocks blocks(input, form, *size, decodeBlock, plan.takenSize(), plan.workers,
+                            plan.blockSize);
     return writeInOrder(blocks, output, progress, size);
 }
 

@@ -21,8 +21,7 @@ ReadingPlan planReading(const InputFile& input, const ReadingOptions& options) {
         plan.way = *options.way;
         return plan;
     }
-    const std::uint64_t taken = std::uint64_t{plan.blockSize} * std::max(plan.span, 1u);
-    if (plan.workers >= 2 && *size >= plan.workers * taken)
+    if (plan.workers >= 2 && *size >= std::uint64_t{plan.workers} * plan.takenSize())
         plan.way = Way::SideBySide;
     return plan;
 }

@@ -3,6 +3,7 @@
 #include "conversion/LineReader.h"
 #include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 
@@ -22,6 +23,9 @@ struct ReadingPlan {
     // Fewer hand-overs between the workers and the run, with the text still read in cache-sized
     // blocks.
     unsigned span = 4;
+
+    // Side by side: the bytes a worker takes at a time.
+    std::size_t takenSize() const { return blockSize * std::max(span, 1u); }
 };
 
 // What a caller may ask beyond what suits the input: a way, to compare them (side by side where

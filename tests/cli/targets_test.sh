@@ -185,37 +185,13 @@ check "dump held for writing: no image" test ! -e held.bin
 "$bin" held.txt
 check "dump closed again: converts" cmp -s held.bin expected.bin
 
-# --- SIGINT, SIGTERM, SIGHUP in mid-run: the temporary goes, the program ends by the signal ---
-# The dump comes through a FIFO that this test feeds in pieces: the run waits for the next one
-# with its temporary file made. Job control, so that a background job keeps SIGINT.
-mkfifo slow.fifo
-for signal in INT TERM HUP; do
-    printf 'old' > slow.bin
-    set -m
-    "$bin" -f -o slow.bin slow.fifo 2> err.log &
-    pid=$!
-    set +m
-    exec 8> slow.fifo
-    head -n 200 board.txt >&8
-    # Bounded, in case the program never gets there; it normally takes milliseconds.
-    for _ in $(seq 3000); do
-        slow_temporary_made && break
-        sleep 0.01
-    done
-    check "SIG$signal: the run got as far as its temporary file" slow_temporary_made
-    kill -s $signal $pid
-    wait $pid 2>> "$discarded"
-    status=$?
-    exec 8>&-
-    check "SIG$signal: status $status is the signal's" test $status -eq $((128 + $(kill -l $signal)))
-    check "SIG$signal: no temporary file left" no_temporary_left
-    check "SIG$signal: the old output whole" test "$(cat slow.bin)" = old
-    check "SIG$signal: no message" test ! -s err.log
-done
-
 # --- Every signal that asks the program to stop removes the temporary file ---
-# A few of them, each by the same path as the rest: a core-dumping one, a user one, a timer, a
-# SIGPIPE sent by another process, a real-time one. No core file: it could be written anywhere.
+# SIGINT, SIGTERM and SIGHUP, and a few more, each by the same path as the rest: a core-dumping
+# one, a user one, a timer, a SIGPIPE sent by another process, a real-time one. The program ends
+# by the signal, and no core file is left: it could be written anywhere. The dump comes through a
+# FIFO that this test feeds in pieces: the run waits for the next one with its temporary file
+# made. Job control, so that a background job keeps SIGINT.
+mkfifo slow.fifo
 stop_slow_run() { # signal, "ignored" or "": runs on slow.fifo, sends the signal, waits
     local signal=$1 ignored=$2
     printf 'old' > slow.bin
@@ -229,6 +205,7 @@ stop_slow_run() { # signal, "ignored" or "": runs on slow.fifo, sends the signal
     set +m
     exec 8> slow.fifo
     head -n 200 board.txt >&8
+    # Bounded, in case the program never gets there; it normally takes milliseconds.
     for _ in $(seq 3000); do
         slow_temporary_made && break
         sleep 0.01
@@ -241,7 +218,7 @@ stop_slow_run() { # signal, "ignored" or "": runs on slow.fifo, sends the signal
     wait $pid 2>> "$discarded"
     status=$?
 }
-for signal in QUIT USR1 ALRM PIPE RTMIN+3; do
+for signal in INT TERM HUP QUIT USR1 ALRM PIPE RTMIN+3; do
     stop_slow_run $signal ""
     check "SIG$signal: status $status is the signal's" test $status -eq $((128 + $(kill -l $signal)))
     check "SIG$signal: no temporary file left" no_temporary_left
