@@ -1,5 +1,6 @@
 #include "platform/posix/PosixOutputFile.h"
 
+#include "platform/Error.h"
 #include "platform/posix/Interruption.h"
 #include "platform/posix/PosixError.h"
 
@@ -80,6 +81,11 @@ void PosixOutputFile::write(const void* data, std::size_t size) {
 }
 
 void PosixOutputFile::close() {
+    if (modeOnClose_ && ::fchmod(fd_.get(), *modeOnClose_) != 0) {
+        const int number = errno;
+        fd_.close();
+        throw Error(number, "The output's mode could not be kept; not replaced", shownPath_);
+    }
     if (flushOnClose_) {
         while (::fdatasync(fd_.get()) != 0) {
             if (errno == EINTR)

@@ -3,6 +3,9 @@
 #include "platform/FileSystem.h"
 #include "platform/posix/Descriptor.h"
 
+#include <optional>
+#include <sys/types.h>
+
 namespace vorel {
 
 // Where the image's bytes go: a temporary file, a device, a FIFO or the standard output.
@@ -27,6 +30,10 @@ public:
 
     // close() waits until the disk holds the data (fdatasync).
     void flushOnClose() { flushOnClose_ = true; }
+    // close() gives the file `mode` first, after the last write: a write by a caller without
+    // CAP_FSETID clears the set-user-ID and set-group-ID bits. Where the mode cannot be set,
+    // close() fails with "The output's mode could not be kept; not replaced".
+    void setModeOnClose(mode_t mode) { modeOnClose_ = mode; }
 
 private:
     bool leaveHole(std::size_t size);
@@ -38,6 +45,7 @@ private:
     std::size_t holeBlock_ = 0;
     bool holesRefused_ = false;
     bool flushOnClose_ = false;
+    std::optional<mode_t> modeOnClose_;
 };
 
 } // namespace vorel

@@ -70,13 +70,18 @@ public:
         const mode_t creationMode = existing_ ? S_IRUSR | S_IWUSR : 0666;
         for (unsigned attempt = 0;; ++attempt) {
             temporary_ = temporaryName(where_.name, attempt, nameMax);
-            InterruptionsHeld held; // the file and its registration appear together
+            // The name is registered before the file exists: holding the signals holds them in
+            // this thread only, and another one (a toolkit's, a worker) may take a signal the
+            // moment the file is there. A name taken already is given back before the next try,
+            // in this thread held meanwhile; it holds this process's id, so what another thread's
+            // signal could remove in that moment is at most what an earlier process of the same
+            // id left behind.
+            InterruptionsHeld held;
+            slot_ = InterruptionCleanup::registerTemporary(where_.folder.get(), temporary_.c_str());
             const int fd = ::openat(where_.folder.get(), temporary_.c_str(),
                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | kBinary,
                                     creationMode);
             if (fd >= 0) {
-                slot_ =
-                    InterruptionCleanup::registerTemporary(where_.folder.get(), temporary_.c_str());
                 try {
                     file_ = std::make_unique<PosixOutputFile>(
                         fd, shownTemporary(), path_, PosixOutputFile::BrokenPipe::Fails,
@@ -91,8 +96,11 @@ public:
                 }
                 return;
             }
-            if (errno != EEXIST || attempt == 100)
-                throw posixError(errno, path_);
+            const int number = errno;
+            InterruptionCleanup::unregister(slot_);
+            slot_ = -1;
+            if (number != EEXIST || attempt == 100)
+                throw posixError(number, path_);
         }
     }
 
@@ -129,21 +137,28 @@ private:
     int folder() const { return where_.folder.get(); }
 
     // A replaced file keeps its owner and group as far as the caller may set them (root always),
-    // its access list and extended attributes, then its permission bits; set-user-ID and
-    // set-group-ID only where the owner was kept. The access list comes before the mode, whose
-    // group bits are the list's mask.
+    // its access list and extended attributes, then its permission bits, set when the image is
+    // whole: a write by a caller without CAP_FSETID clears set-user-ID and set-group-ID. Those two
+    // are kept only where the owner, or the group, was kept; the sticky bit always. The access
+    // list comes before the mode, whose group bits are the list's mask.
     void keepWhatTheOldFileGave(int fd) {
         if (!existing_)
             return;
-        bool keptOwner = ::fchown(fd, existing_->st_uid, existing_->st_gid) == 0;
-        if (!keptOwner)
-            keptOwner = ::fchown(fd, static_cast<uid_t>(-1), existing_->st_gid) == 0 &&
-                        existing_->st_uid == ::geteuid();
+        if (::fchown(fd, existing_->st_uid, existing_->st_gid) != 0)
+            (void)::fchown(fd, static_cast<uid_t>(-1), existing_->st_gid);
+        struct stat now;
+        if (::fstat(fd, &now) != 0)
+            throw posixError(errno, path_);
         Descriptor held;
         const ReplacedFile old = openReplaced(held);
         keepAccessList(old, fd, path_);
         keepExtendedAttributes(old, fd, path_);
-        ::fchmod(fd, existing_->st_mode & (keptOwner ? 07777 : 0777));
+        mode_t mode = existing_->st_mode & (0777 | S_ISVTX);
+        if (now.st_uid == existing_->st_uid)
+            mode |= existing_->st_mode & S_ISUID;
+        if (now.st_gid == existing_->st_gid)
+            mode |= existing_->st_mode & S_ISGID;
+        file_->setModeOnClose(mode);
     }
 
     // The file to be replaced, opened to read what it gives: for reading, or where the caller may

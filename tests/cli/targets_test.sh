@@ -306,6 +306,37 @@ for limit in $(seq $((held + 1)) $((held + 6))); do
 done
 rm -f few.bin
 
+# --- A replaced file keeps set-user-ID and set-group-ID, also for a plain user ---
+# A write by a caller without CAP_FSETID clears both bits: the mode is set once the image is
+# whole. Each row: the mode and group before, the mode after; nobody owns each file and replaces
+# it, and keeps the set-group-ID bit only where the file's group is one of its own.
+if [ "$(id -u)" -eq 0 ] && [ -n "$(command -v setpriv)" ] && id nobody >> "$discarded" 2>&1; then
+    chmod 711 "$work"
+    mkdir -p setid tools
+    cp "$bin" tools/vorel-convert && chmod 755 tools tools/vorel-convert
+    cp board.txt setid/board.txt
+    chown nobody setid
+    chmod 644 setid/board.txt
+    nobody_group=$(id -g nobody)
+    for row in 4755:own:4755 2755:own:2755 6750:own:6750 1644:own:1644 6755:other:4755; do
+        IFS=: read -r before group after <<< "$row"
+        printf old > setid/s.bin
+        chown nobody setid/s.bin
+        [ "$group" = other ] && chgrp daemon setid/s.bin
+        [ "$group" = own ] && chgrp "$nobody_group" setid/s.bin
+        chmod "$before" setid/s.bin
+        (cd setid && setpriv --reuid=nobody --regid="$nobody_group" --clear-groups \
+            "$work/tools/vorel-convert" -f -o s.bin board.txt) 2> err.log
+        check "mode $before, $group group, as nobody: exit 0 ($(cat err.log))" test $? -eq 0
+        check "mode $before, $group group, as nobody: the image" cmp -s setid/s.bin expected.bin
+        check "mode $before, $group group, as nobody: mode $(stat -c %a setid/s.bin), not $after" \
+            test "$(stat -c %a setid/s.bin)" = "$after"
+    done
+    chmod 700 "$work"
+else
+    skip "set-ID bits as a plain user" "needs root and setpriv to run as nobody"
+fi
+
 # --- A replaced file keeps its access list and extended attributes, and gives no more ---
 # Each list with a named user; the mask wider than the owning group's entry (copied as the mode's
 # group bits, it would let the group write), or narrower. The whole set of extended attributes,

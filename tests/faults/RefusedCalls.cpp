@@ -1,12 +1,14 @@
 // Loaded into vorel-convert with LD_PRELOAD, makes the system refuse one call as a file system
-// may: VOREL_REFUSE=CALL:ERROR, with CALL one of ftruncate, fdatasync and fsetxattr, and ERROR one
-// of the names below. Every other call, and the refused one without the variable, goes to the
-// system.
+// may: VOREL_REFUSE=CALL:ERROR, with CALL one of ftruncate, fdatasync, fsetxattr and fchmod, and
+// ERROR one of the names below. Every other call, and the refused one without the variable, goes
+// to the system.
+// WidenedWindow.cpp, in the same library, slows the creation of a temporary file.
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/xattr.h>
 
@@ -72,5 +74,13 @@ int fsetxattr(int fd, const char* name, const void* value, size_t size, int flag
     }
     return next<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr")(fd, name, value,
                                                                                   size, flags);
+}
+
+int fchmod(int fd, mode_t mode) noexcept {
+    if (const int number = refusal("fchmod")) {
+        errno = number;
+        return -1;
+    }
+    return next<int (*)(int, mode_t)>("fchmod")(fd, mode);
 }
 }

@@ -4,11 +4,10 @@
 # moments, links planted while it is stopped, and huge or hostile inputs. Every failure must be reported in one line, leave an existing
 # output as it was and leave no temporary file; memory must stay bounded whatever the input's size.
 # Cases that need what this machine lacks (root, mount namespaces, chattr) are skipped with a note.
-#   real_faults.sh VOREL_CONVERT [REFUSED_CALLS_LIBRARY]
+#   real_faults.sh VOREL_CONVERT
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../support/check.sh"
 bin=$(realpath "$1")
-refused_calls=${2:+$(realpath "$2")}
 work=$(mktemp -d)
 # What no check reads (a probe's complaint, a kill of a run already ended) goes to a log in this
 # folder, never to a system node.
@@ -97,75 +96,6 @@ for disposition in ignored default; do
     check "file size limit, SIGXFSZ $disposition: no temporary file left" no_temporary_left .
     find . -name '.*.tmp' -delete
 done
-
-# --- A file system that refuses a call (the library of tests/faults/RefusedCalls.cpp) ---
-
-if [ -n "$refused_calls" ]; then
-    # Under AddressSanitizer the preloaded library comes before the sanitizer's runtime.
-    refusing() { # CALL:ERROR, command...
-        local refusal=$1
-        shift
-        VOREL_REFUSE=$refusal LD_PRELOAD=$refused_calls \
-            ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 "$@"
-    }
-    # Zero blocks between data lines: an image with holes in it, where the file system allows.
-    for _ in $(seq 64); do printf '%s\n' "$line"; printf 'STE\n%.0s' $(seq 64); done > holes.txt
-    "$bin" -o holes.expected holes.txt
-    "$bin" -o board.expected board.txt
-    # A file system that will not extend a file by its size gets the zeros written; any other
-    # failure to extend it is the conversion's failure.
-    for row in EPERM:0 EOPNOTSUPP:0 ENOSYS:0 EINVAL:0 "EIO:1:I/O error 5."; do
-        IFS=: read -r error status message <<< "$row"
-        printf old > holes.bin
-        refusing "ftruncate:$error" "$bin" -f holes.txt 2> err.log
-        check "ftruncate refused with $error: exit $status" test $? -eq "$status"
-        if [ "$status" -eq 0 ]; then
-            check "ftruncate refused with $error: the zeros written" cmp -s holes.bin holes.expected
-        else
-            check "ftruncate refused with $error: message" \
-                test "$(cat err.log)" = "vorel-convert: holes.bin: $message"
-            check "ftruncate refused with $error: old output kept" test "$(cat holes.bin)" = old
-        fi
-        check "ftruncate refused with $error: no temporary file left" no_temporary_left .
-    done
-    # The image goes to the disk before it replaces a file, and a failed flush is a failed write;
-    # a new name is flushed only with --sync.
-    for row in "replace::EIO:1:I/O error 5." "replace::ENOSPC:1:Disk full." "new::EIO:0:" \
-               "new:--sync:EIO:1:I/O error 5." "replace:--sync:EIO:1:I/O error 5."; do
-        IFS=: read -r kind option error status message <<< "$row"
-        name="fdatasync failing with $error, $kind ${option:-without --sync}"
-        rm -f flushed.bin
-        [ "$kind" = replace ] && printf old > flushed.bin
-        refusing "fdatasync:$error" "$bin" -f $option -o flushed.bin board.txt 2> err.log
-        check "$name: exit $status" test $? -eq "$status"
-        if [ "$status" -eq 0 ]; then
-            check "$name: the image" cmp -s flushed.bin board.expected
-        else
-            check "$name: message" test "$(cat err.log)" = "vorel-convert: flushed.bin: $message"
-            if [ "$kind" = replace ]; then
-                check "$name: old output kept" test "$(cat flushed.bin)" = old
-            else
-                check "$name: no output" test ! -e flushed.bin
-            fi
-        fi
-        check "$name: no temporary file left" no_temporary_left .
-    done
-    # An access list that cannot be put on the image: nothing is replaced.
-    printf old > listed.bin
-    if [ -n "$(command -v setfacl)" ] && setfacl -m u:nobody:rw listed.bin 2>> "$discarded"; then
-        refusing fsetxattr:EIO "$bin" -f -o listed.bin board.txt 2> err.log
-        check "access list not kept: exit 1" test $? -eq 1
-        check "access list not kept: message" test "$(cat err.log)" = \
-            "vorel-convert: listed.bin: The output's access list could not be kept; not replaced."
-        check "access list not kept: old output kept" test "$(cat listed.bin)" = old
-        check "access list not kept: no temporary file left" no_temporary_left .
-    else
-        skip "access list not kept" "no setfacl, or no access lists on this file system"
-    fi
-    rm -f holes.txt holes.bin holes.expected board.expected flushed.bin listed.bin
-else
-    skip "refused calls" "no library to refuse them given"
-fi
 
 # --- An output folder without write permission ---
 

@@ -64,20 +64,21 @@ protected:
 
 // A replaced output keeps its mode and its owner (a private image stays private); a new one gets
 // what any new file gets. Modes other than 0600 too: a temporary file is made 0600, and a mode
-// that was never carried over would hide behind it.
+// that was never carried over would hide behind it. Set-user-ID, set-group-ID and sticky too:
+// run by a plain user, a mode set before the image's writes loses the first two.
 TEST_F(PosixRunTest, ReplacedImageKeepsModeAndOwnerNewOneGetsTheUmask) {
     test::writeFile(folder.file("board.txt"), kLine);
     const bool root = ::geteuid() == 0;
     const uid_t owner = root ? 65534 : ::geteuid(); // nobody
     const gid_t group = root ? 65534 : ::getegid();
     const mode_t mask = ::umask(027);
-    for (const mode_t mode : {0600, 0640, 0604}) {
+    for (const mode_t mode : {0600, 0640, 0604, 04755, 02750, 06750, 01644}) {
         SCOPED_TRACE(mode);
         test::writeFile(folder.file("board.bin"), "old");
-        ::chmod(folder.file("board.bin").c_str(), mode);
         if (root) {
             ASSERT_EQ(::chown(folder.file("board.bin").c_str(), owner, group), 0);
         }
+        ::chmod(folder.file("board.bin").c_str(), mode); // after chown, which clears set-ID bits
         struct stat before;
         ASSERT_EQ(::stat(folder.file("board.bin").c_str(), &before), 0);
 
