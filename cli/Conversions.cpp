@@ -170,11 +170,18 @@ bool Conversions::convert(const std::string& input, const std::optional<std::str
                 progress = std::make_unique<ProgressLine>(
                     shownName(shownInput(input)),
                     [this](std::string_view text) {
+                        // Told before the line is drawn and after it is erased: an interruption
+                        // in between erases it once more, which does no harm.
+                        const bool stands = text != ProgressLine::kErased;
+                        if (stands)
+                            console_.lineStands(Console::Stream::Error, true);
                         try {
                             console_.write(Console::Stream::Error, text);
                         } catch (const Error&) {
                             // A progress line that cannot be shown is no reason to stop.
                         }
+                        if (!stands)
+                            console_.lineStands(Console::Stream::Error, false);
                     },
                     &ProgressLine::Clock::now, [this] { return console_.interruptionRequested(); },
                     [this] { return console_.columns(Console::Stream::Error); });

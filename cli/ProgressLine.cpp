@@ -1,6 +1,7 @@
 #include "cli/ProgressLine.h"
 
 #include "cli/DisplayColumns.h"
+#include "platform/Console.h"
 #include "platform/ProgressFigures.h"
 
 #include <algorithm>
@@ -106,22 +107,19 @@ void ProgressLine::update(std::uint64_t bytesRead, std::optional<std::uint64_t> 
         progressText(name_, bytesRead, totalBytes,
                      std::chrono::duration<double>(now - start_).count(), terminal);
     const std::size_t drawn = displayColumns(text);
-    // Spaces cover what is left of a longer line before, as far as the terminal, which may have
-    // narrowed since, still reaches.
-    const std::size_t before = std::min(shownWidth_, terminal - 1);
-    const std::size_t cover = before > drawn ? before - drawn : 0;
     if (drawn == 0 && shownWidth_ == 0)
         return;
-    show_("\r" + text + std::string(cover, ' '));
+    // The rest of a longer line before is erased, wherever the terminal, which may have narrowed
+    // since, still holds it.
+    show_("\r" + text + kEraseToLineEnd);
     shownWidth_ = drawn;
 }
 
 void ProgressLine::finish() {
     if (shownWidth_ == 0)
         return;
-    const std::size_t columns = std::min(shownWidth_, this->columns() - 1);
     shownWidth_ = 0;
-    show_("\r" + std::string(columns, ' ') + "\r");
+    show_(kErased);
 }
 
 } // namespace vorel::cli

@@ -38,6 +38,8 @@ public:
     static constexpr auto kRefreshTime = std::chrono::milliseconds(200);
     // Assumed where the terminal does not say.
     static constexpr std::size_t kDefaultColumns = 80;
+    // What finish() shows: back to the start of the line, and the line erased.
+    static constexpr std::string_view kErased = "\r\x1b[K";
 
 private:
     std::size_t columns() const;

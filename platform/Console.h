@@ -25,6 +25,13 @@ public:
     virtual void write(Stream stream, std::string_view text) = 0;
     // Whether the stream is a terminal or console a person reads.
     virtual bool isTerminal(Stream stream) = 0;
+    // Whether a line that is rewritten in place (a progress line) now stands on the stream's
+    // terminal: an interruption that ends the program erases it first, so that what the shell
+    // says next starts on an empty line.
+    virtual void lineStands(Stream stream, bool stands) {
+        (void)stream;
+        (void)stands;
+    }
     // The width in columns of the terminal the stream reaches, as it is now (a window resized in
     // mid-run counts); 0 where it is no terminal or does not say.
     virtual std::size_t columns(Stream stream) {
@@ -53,6 +60,11 @@ public:
 
 // The console of the system the program runs on.
 std::unique_ptr<Console> makeNativeConsole();
+
+// Written to a terminal, erases the rest of the line from the cursor on: what a longer line
+// before left there, as far as the terminal reaches, however wide it was then. write() does it on
+// every system's terminal (on Windows through the console's own calls).
+inline constexpr char kEraseToLineEnd[] = "\x1b[K";
 
 // How messages name the two text streams when writing them fails.
 inline constexpr char kStandardErrorName[] = "(standard error)";

@@ -46,6 +46,8 @@ struct Slot {
 // Several targets live at once only in tests; a program converts one file at a time.
 Slot slots[8];
 
+std::atomic<int> lineTerminal{-1};
+
 // A write to a pipe or socket whose reader is gone makes the kernel send SIGPIPE to the writer,
 // as if the process had sent it to itself, and the write then fails with EPIPE: the file layer
 // fails that target, or ends the program for the standard output. Only a SIGPIPE that another
@@ -63,6 +65,11 @@ extern "C" void onInterruption(int signal, siginfo_t* info, void*) {
     for (Slot& slot : slots)
         if (slot.state.load(std::memory_order_acquire) == kActive)
             ::unlinkat(slot.folder, slot.name, 0);
+    const int terminal = lineTerminal.load(std::memory_order_acquire);
+    if (terminal >= 0) {
+        static constexpr char kErase[] = "\r\x1b[K";
+        (void)!::write(terminal, kErase, sizeof kErase - 1);
+    }
     // With the default action back, and the signal blocked while its handler runs, the signal
     // raised again is delivered the moment the handler returns, and ends the program with the
     // status (and, for the core-dumping ones, the core) the caller expects of it.
@@ -110,6 +117,10 @@ int InterruptionCleanup::registerTemporary(int folder, const char* name) {
 void InterruptionCleanup::unregister(int slot) {
     if (slot >= 0)
         slots[slot].state.store(kFree, std::memory_order_release);
+}
+
+void InterruptionCleanup::eraseLineOnEnd(int terminal) {
+    lineTerminal.store(terminal, std::memory_order_release);
 }
 
 void InterruptionCleanup::install() {

@@ -10,13 +10,17 @@ namespace vorel {
 // The file layer registers each temporary file by its folder's descriptor and its name while it
 // exists; the signal handler may call only async-signal-safe functions, so the registry is a fixed
 // table whose slots are published through lock-free atomics, and the handler does no more than
-// unlinkat() each registered name and raise the signal again.
+// unlinkat() each registered name, erase a progress line and raise the signal again. Any thread
+// may run the handler: a name is registered before its file exists.
 class InterruptionCleanup {
 public:
     // Returns a slot for unregister(), or -1 when the table is full (the file is then left to the
     // ordinary clean-up only).
     static int registerTemporary(int folder, const char* name);
     static void unregister(int slot);
+    // The terminal on which a progress line stands, or -1: the handler erases that line
+    // ("\r\x1b[K" with a plain write()) before the program ends.
+    static void eraseLineOnEnd(int terminal);
 
     // Installs the handlers. A signal the program was started with ignored (nohup, a background
     // job) stays ignored.

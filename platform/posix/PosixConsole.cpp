@@ -42,6 +42,9 @@ public:
     }
 
     bool isTerminal(Stream stream) override { return ::isatty(descriptor(stream)) == 1; }
+    void lineStands(Stream stream, bool stands) override {
+        InterruptionCleanup::eraseLineOnEnd(stands ? descriptor(stream) : -1);
+    }
 
     // TIOCGWINSZ once, and again after each SIGWINCH. The handler is installed on the first call,
     // with SA_RESTART: a read or write in progress goes on rather than failing with EINTR.

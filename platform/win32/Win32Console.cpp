@@ -23,6 +23,19 @@ const char* streamName(Console::Stream stream) {
     return stream == Console::Stream::Output ? kStandardOutputName : kStandardErrorName;
 }
 
+// Blanks the console's row from the cursor to its end, the cursor staying where it is.
+DWORD eraseToLineEnd(HANDLE console) {
+    CONSOLE_SCREEN_BUFFER_INFO information;
+    if (!::GetConsoleScreenBufferInfo(console, &information))
+        return ::GetLastError();
+    const SHORT rest = information.dwSize.X - information.dwCursorPosition.X;
+    DWORD written = 0;
+    if (rest > 0 && !::FillConsoleOutputCharacterW(console, L' ', static_cast<DWORD>(rest),
+                                                   information.dwCursorPosition, &written))
+        return ::GetLastError();
+    return 0;
+}
+
 class Win32Console : public Console {
 public:
     // The UTF-16 command line, not argv: the C run-time builds argv in the 8-bit code page, where
@@ -52,7 +65,20 @@ public:
     }
 
     void write(Stream stream, std::string_view text) override {
-        const DWORD error = writeStreamText(standardHandle(stream), text);
+        const HANDLE handle = standardHandle(stream);
+        DWORD error = 0;
+        if (isConsole(handle)) {
+            // A console without virtual-terminal processing would show the escape as it is.
+            std::size_t erase;
+            while (error == 0 && (erase = text.find(kEraseToLineEnd)) != std::string_view::npos) {
+                error = writeStreamText(handle, text.substr(0, erase));
+                if (error == 0)
+                    error = eraseToLineEnd(handle);
+                text.remove_prefix(erase + sizeof kEraseToLineEnd - 1);
+            }
+        }
+        if (error == 0)
+            error = writeStreamText(handle, text);
         if (error == 0)
             return;
         // The reader of the output went away: end quietly, as a broken pipe does.

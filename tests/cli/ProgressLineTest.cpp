@@ -143,42 +143,29 @@ TEST(ProgressLine, SilentAtFirstThenRewrittenInPlaceThenErased) {
 
         now += 1ms;
         line.update(2048, 4096);
-        EXPECT_EQ(shown, "\rd.txt: 2.0 KiB of 4.0 KiB (50%), 2.0 KiB/s");
+        EXPECT_EQ(shown, "\rd.txt: 2.0 KiB of 4.0 KiB (50%), 2.0 KiB/s\x1b[K");
         shown.clear();
         now += 100ms;
         line.update(3072, 4096);
         EXPECT_EQ(shown, "") << "not rewritten before the refresh time";
         now += 100ms;
         line.update(4095, 4096);
-        EXPECT_EQ(shown, "\rd.txt: 4.0 KiB of 4.0 KiB (99%), 3.3 KiB/s");
+        EXPECT_EQ(shown, "\rd.txt: 4.0 KiB of 4.0 KiB (99%), 3.3 KiB/s\x1b[K");
         shown.clear();
         now += 200ms;
         line.update(4096, 4096);
-        EXPECT_EQ(shown, "\rd.txt: 4.0 KiB of 4.0 KiB (100%), 2.9 KiB/s");
+        EXPECT_EQ(shown, "\rd.txt: 4.0 KiB of 4.0 KiB (100%), 2.9 KiB/s\x1b[K");
         shown.clear();
         line.finish();
-        EXPECT_EQ(shown, "\r" + std::string(43, ' ') + "\r");
+        EXPECT_EQ(shown, "\r\x1b[K");
         shown.clear();
     }
     EXPECT_EQ(shown, "") << "erased once";
 }
 
-TEST(ProgressLine, CoversALongerLineBefore) {
-    ProgressLine::Clock::time_point now{};
-    std::string shown;
-    ProgressLine line(
-        "d.txt", [&](std::string_view text) { shown = text; }, [&] { return now; });
-    now += 2s;
-    line.update(1000, std::nullopt);
-    EXPECT_EQ(shown, "\rd.txt: 1000 B, 500 B/s");
-    now += 10s;
-    line.update(1000, std::nullopt);
-    EXPECT_EQ(shown, "\rd.txt: 1000 B, 83 B/s ");
-}
-
-// The width is asked at each refresh: a terminal that narrows gets a shorter line, and the spaces
-// that cover the longer one before stop at its new edge.
-TEST(ProgressLine, FollowsTheTerminalsWidth) {
+// Each frame erases what is left of the one before to the end of the terminal's line, as wide as
+// it is now or was then: a terminal that narrowed keeps no cell of a longer line.
+TEST(ProgressLine, ErasesToTheLineEndAsTheTerminalsWidthChanges) {
     ProgressLine::Clock::time_point now{};
     std::size_t columns = 80;
     std::string shown;
@@ -187,18 +174,22 @@ TEST(ProgressLine, FollowsTheTerminalsWidth) {
         [&] { return columns; });
     now += 2s;
     line.update(2048, 4096);
-    EXPECT_EQ(shown, "\rd.txt: 2.0 KiB of 4.0 KiB (50%), 1.0 KiB/s");
+    EXPECT_EQ(shown, "\rd.txt: 2.0 KiB of 4.0 KiB (50%), 1.0 KiB/s\x1b[K");
     columns = 30;
     now += 1s;
     line.update(3072, 4096);
-    EXPECT_EQ(shown, "\rd.txt: 75%" + std::string(19, ' '))
-        << "covered as far as the 29 columns go";
+    EXPECT_EQ(shown, "\rd.txt: 75%\x1b[K") << "a shorter line for the 29 columns";
     columns = 12;
     now += 1s;
     line.update(4096, 4096);
-    EXPECT_EQ(shown, "\r100%" + std::string(6, ' '));
+    EXPECT_EQ(shown, "\r100%\x1b[K");
+    columns = 3;
+    now += 1s;
+    line.update(4096, 4096);
+    EXPECT_EQ(shown, "\r\x1b[K") << "nothing fits: the line is erased";
+    shown.clear();
     line.finish();
-    EXPECT_EQ(shown, "\r    \r");
+    EXPECT_EQ(shown, "") << "erased already";
 }
 
 TEST(ProgressLine, ANeverShownLineIsNotErased) {

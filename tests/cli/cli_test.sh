@@ -240,7 +240,7 @@ check "progress: exit 0" test "$status" -eq 0
 check "progress: the image" test "$(stat -c %s slow.bin)" -eq 1048576
 check "progress: a line with the name and the speed" \
     grep -qaE $'^\r\\(standard input\\): [0-9.]+ [KM]iB, [0-9.]+ [KM]iB/s' tty.log
-check "progress: the line erased at the end" grep -qaE $'\r +\r$' tty.log
+check "progress: the line erased at the end" grep -qaE $'\r\x1b\\[K$' tty.log
 check "progress: one line, no newline" test "$(tr -cd '\n' < tty.log | wc -c)" -eq 0
 # The line fits its terminal. The dump comes slowly through a FIFO named as the row says, fed from
 # the slow pipe; the transcript is played on a row of the terminal's width (terminal_line.py):
@@ -263,7 +263,7 @@ progress_row() {
     local final=$columns
     [ "${1:-}" = --resize ] && final=$2
     local widest
-    widest=$(python3 "$terminal_line" tty.log "$final")
+    widest=$(python3 "$terminal_line" tty.log "$final" "$columns")
     check "progress, $name: one line within the terminal, erased at the end" test $? -eq 0
     [ -z "$shown" ] || check "progress, $name: shows $shown" grep -qF -- "$shown" tty.log
     rm -f "$fifo"
@@ -278,6 +278,20 @@ progress_row "12 columns" 12 "$cjk_name" ""
 check "progress, 12 columns: nothing shown without a percentage" test "$last_widest" -eq 0
 progress_row "20 columns widened to 80" 20 "$ascii_name" "$ascii_name: " --resize 80
 check "progress, widened: frames wider than 20 columns after SIGWINCH" test "$last_widest" -gt 19
+# A terminal that narrows keeps what the longer line showed in the columns it keeps: spaces
+# as wide as the new terminal would leave its last column.
+progress_row "40 columns narrowed to 20" 40 "$ascii_name" "iB" --resize 20
+# An ending signal in mid-run erases the line before the program ends: the shell's next words
+# start on an empty line, and the temporary file goes.
+for signal in TERM INT HUP; do
+    status=$(python3 "$on_terminal" stderr tty.log --feed slow.txt --until iB --signal $signal -- \
+        "$bin" -f -o signalled.bin -)
+    check "progress, SIG$signal: ended by it ($status)" test "$status" -eq "-$(kill -l $signal)"
+    check "progress, SIG$signal: a line was shown" grep -qa 'iB' tty.log
+    python3 "$terminal_line" tty.log 80 >> err.log
+    check "progress, SIG$signal: the line erased" test $? -eq 0
+    check "progress, SIG$signal: no temporary file left" test -z "$(find . -name '.*.tmp')"
+done
 
 # Not a terminal: no line, however long the conversion.
 "$bin" -o slow2.bin - < slow.txt 2> err.log

@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """Runs a command with one of its streams on a pseudo-terminal, as a person at a terminal sees it.
 
-  on_terminal.py stdout|stderr TRANSCRIPT [--columns N] [--feed FILE --until TEXT [--resize N]]
-                 -- COMMAND...
+  on_terminal.py stdout|stderr TRANSCRIPT [--columns N]
+                 [--feed FILE --until TEXT [--resize N | --signal NAME]] -- COMMAND...
 
 The chosen stream goes to a new pseudo-terminal (N columns wide with --columns), whose output is
 saved in TRANSCRIPT; the others stay as they are. With --feed, the command's standard input is a
 pipe that gets FILE in small pieces, slowly, until TEXT shows up on the terminal (the command has
 answered); then the rest follows at once. With --resize, the terminal then becomes N columns wide,
 the command gets SIGWINCH as a terminal's foreground job would, and the feed goes on slowly for
-another second and a half before the rest follows. Prints the command's exit status; a negative
-one is the signal that ended it.
+another second and a half before the rest follows. With --signal, the command gets the signal
+NAME (TERM, INT, ...) when TEXT shows up, and nothing more is fed. Prints the command's exit
+status; a negative one is the signal that ended it.
 """
 import fcntl
 import os
@@ -31,7 +32,7 @@ def main():
     args = sys.argv[1:]
     stream, transcript = args[0], args[1]
     args = args[2:]
-    feed = until = columns = resize = None
+    feed = until = columns = resize = stop = None
     while args[0] != "--":
         if args[0] == "--feed":
             feed = args[1]
@@ -41,6 +42,8 @@ def main():
             columns = int(args[1])
         elif args[0] == "--resize":
             resize = int(args[1])
+        elif args[0] == "--signal":
+            stop = getattr(signal, "SIG" + args[1])
         args = args[2:]
     command = args[1:]
 
@@ -73,6 +76,10 @@ def main():
         more = 0  # pieces still to send slowly after the resize
         while sent + piece < len(data):
             if until in seen:
+                if stop:
+                    child.send_signal(stop)
+                    sent = len(data)
+                    break
                 if resize:
                     set_columns(master, resize)
                     child.send_signal(signal.SIGWINCH)
@@ -86,8 +93,11 @@ def main():
             child.stdin.flush()
             sent += piece
             read_terminal(0.05)
-        child.stdin.write(data[sent:])
-        child.stdin.close()
+        try:
+            child.stdin.write(data[sent:])
+            child.stdin.close()
+        except BrokenPipeError:  # ended by --signal
+            pass
     # The terminal is read while the command runs: one whose buffer fills blocks its writer.
     while child.poll() is None:
         read_terminal(0.05)
