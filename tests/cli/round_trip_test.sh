@@ -127,6 +127,12 @@ check "4097 bytes: the folder as it was" test "$(snapshot)" = "$before"
 convert -d - < odd.bin
 expect "4097 bytes on stdin" 1 \
     'vorel-convert: (standard input): The image is 4097 bytes long; a dump holds whole lines of 16 bytes.'
+# Through a pipe, whose size nobody knows before its end: the byte left over is found there.
+cat odd.bin | $wine "$bin" -d - > out.txt 2> err.raw
+status=${PIPESTATUS[1]}
+tr -d '\r' < err.raw > err.log
+expect "4097 bytes through a pipe" 1 \
+    'vorel-convert: (standard input): The image is 4097 bytes long; a dump holds whole lines of 16 bytes.'
 
 # --- -t: every INPUT read, nothing created or changed anywhere ---
 line='00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................'
