@@ -270,11 +270,13 @@ check "dump cut in mid-line: message ($(cat err.log))" \
 rm -f cut.txt cut.fifo cut.first cut.rest
 
 # --- Few descriptors: the run fails as "Too many open files" or succeeds, and says no more ---
-# The limits count from the descriptors this shell already holds (a test runner may hand on more
-# than the standard three), from too few to load the program's libraries to enough for the run.
-open_fds=(/proc/$BASHPID/fd/*)
-held=$((${#open_fds[@]} - 1)) # the folder the list was read through is one of them
-for limit in $(seq $((held + 1)) $((held + 6))); do
+# A limit bounds descriptor numbers, not their count: the program's first descriptor is the
+# lowest number that this shell leaves free (a test runner may hand on more than the standard
+# three, and not always in a row), or lower, where the shell's own are closed on exec. The limits
+# go from 3, too few to load the program's libraries, to six past that lowest free number.
+lowest=0
+while [ -e "/proc/$BASHPID/fd/$lowest" ]; do lowest=$((lowest + 1)); done
+for limit in $(seq 3 $((lowest + 6))); do
     for kind in new replaced; do
         name="ulimit -n $limit, $kind output"
         rm -f few.bin
