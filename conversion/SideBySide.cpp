@@ -141,8 +141,14 @@ std::uint64_t SideBySideBlocks::BlockText::firstLine() {
         if (start) {
             if (at + *start >= end_)
                 return end_;
-            pending_ = piece.substr(*start);
-            pendingAt_ = at + *start;
+            // A CR that is the piece's last byte, with the LF after it: the line begins in the
+            // next piece, read from there.
+            if (*start > piece.size()) {
+                offset_ = at + *start;
+            } else {
+                pending_ = piece.substr(*start);
+                pendingAt_ = at + *start;
+            }
             return at + *start;
         }
         // Nothing more to search: the block's end is reached, or the file ended early (it shrank:

@@ -139,6 +139,35 @@ TEST(SideBySide, GivesTheImageAndErrorOfReadingInTurnWhereverBlocksBegin) {
     }
 }
 
+// A CR LF split between two pieces of a block's search for its first line is one line end, not
+// a CR and a blank line: the byte after a piece is read to tell. The pieces of a search are a
+// block of the plan long, with what is read after it, and a worker's share holds several blocks:
+// every share's first line end here is a CR that is a piece's last byte.
+TEST(SideBySide, ACrLfAtAPiecesEndIsOneLineEnd) {
+    for (const std::size_t blockSize : {40, 100, 1000, 3000})
+        for (const unsigned span : {2u, 3u, 4u}) {
+            const std::size_t piece = blockSize + std::min<std::size_t>(blockSize, 1024);
+            const std::size_t share = blockSize * span;
+            // CR line ends settled by the window of the first 65,536 characters.
+            std::string text;
+            while (text.size() < 65600)
+                text += kLine + "\r";
+            for (std::size_t k = text.size() / share + 1, lines = 0; lines < 12; ++k, ++lines) {
+                const std::size_t cr = k * share + piece - 2; // the first piece's last byte
+                text += kLine;
+                text += std::string(cr - text.size(), '.') + "\r\n";
+            }
+            for (const std::string& dump : {text, text + "00 zz\r" + kLine}) {
+                SCOPED_TRACE("blocks of " + std::to_string(blockSize) + ", " +
+                             std::to_string(span) + " a share" +
+                             (dump.size() > text.size() ? ", bad line after" : ""));
+                expectAsInTurn(dump, inTurn(dump), sideBySide(blockSize, 2, span));
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+}
+
 // A line is read to its end by the worker of the block it begins in, and classified by all of
 // it: the blocks inside it hold no line of their own.
 TEST(SideBySide, ReadsALineLongerThanManyBlocksToItsEnd) {
