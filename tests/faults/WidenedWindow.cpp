@@ -4,6 +4,7 @@
 // VOREL_SECOND_THREAD=1 starts a thread that only waits, as a toolkit's threads do, and so may take
 // any signal that the thread at work holds.
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -27,11 +28,15 @@ void* waitForever(void*) {
         ::pause();
 }
 
-__attribute__((constructor)) void startSecondThread() {
+// Started at the program's first openat(), once whatever the program runs on (a sanitizer's
+// runtime) is set up.
+void startSecondThread() {
+    static std::atomic<bool> started{false};
     const char* asked = std::getenv("VOREL_SECOND_THREAD");
     pthread_t thread;
-    if (asked && std::strcmp(asked, "1") == 0 &&
-        ::pthread_create(&thread, nullptr, waitForever, nullptr) == 0)
+    if (!asked || std::strcmp(asked, "1") != 0 || started.exchange(true))
+        return;
+    if (::pthread_create(&thread, nullptr, waitForever, nullptr) == 0)
         ::pthread_detach(thread);
 }
 
@@ -46,6 +51,7 @@ extern "C" int openat64(int folder, const char* path, int flags, ...) {
         mode = va_arg(rest, mode_t);
         va_end(rest);
     }
+    startSecondThread();
     using Open = int (*)(int, const char*, int, ...);
     const int fd =
         reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "openat64"))(folder, path, flags, mode);
