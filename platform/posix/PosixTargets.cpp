@@ -65,8 +65,8 @@ public:
         long nameMax = ::fpathconf(where_.folder.get(), _PC_NAME_MAX);
         if (nameMax <= 0 || nameMax > NAME_MAX)
             nameMax = NAME_MAX;
-        // The owner's and group's bits are set once the owner and the access list are: a new file
-        // is private until then. A new output gets what any new file gets, 0666 less the umask.
+        // A replaced file's bits are set once the image is whole: the temporary file is private
+        // until then. A new output gets what any new file gets, 0666 less the umask.
         const mode_t creationMode = existing_ ? S_IRUSR | S_IWUSR : 0666;
         for (unsigned attempt = 0;; ++attempt) {
             temporary_ = temporaryName(where_.name, attempt, nameMax);
