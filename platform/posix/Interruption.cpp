@@ -48,6 +48,11 @@ Slot slots[8];
 
 std::atomic<int> lineTerminal{-1};
 
+// The thread that installed the handlers: the program's main thread, where the files are written
+// and renamed. A signal that another thread takes (a toolkit's, a worker) goes on to it.
+pthread_t handlingThread;
+std::atomic<bool> handlingThreadKnown{false};
+
 // A write to a pipe or socket whose reader is gone makes the kernel send SIGPIPE to the writer,
 // as if the process had sent it to itself, and the write then fails with EPIPE: the file layer
 // fails that target, or ends the program for the standard output. Only a SIGPIPE that another
@@ -59,6 +64,15 @@ bool raisedByOwnWrite(int signal, const siginfo_t* info) {
 extern "C" void onInterruption(int signal, siginfo_t* info, void*) {
     const int saved = errno;
     if (raisedByOwnWrite(signal, info)) {
+        errno = saved;
+        return;
+    }
+    // Holding the signals holds them in one thread only: a signal that another thread takes
+    // while the main thread makes a temporary file or renames it waits, sent on to the main
+    // thread, until those steps are done.
+    if (handlingThreadKnown.load(std::memory_order_acquire) &&
+        !::pthread_equal(::pthread_self(), handlingThread)) {
+        ::pthread_kill(handlingThread, signal);
         errno = saved;
         return;
     }
@@ -124,6 +138,8 @@ void InterruptionCleanup::eraseLineOnEnd(int terminal) {
 }
 
 void InterruptionCleanup::install() {
+    handlingThread = ::pthread_self();
+    handlingThreadKnown.store(true, std::memory_order_release);
     struct sigaction action {};
     action.sa_sigaction = onInterruption;
     // One interruption at a time: a second one waits until the first has ended the program.

@@ -10,8 +10,9 @@ namespace vorel {
 // The file layer registers each temporary file by its folder's descriptor and its name while it
 // exists; the signal handler may call only async-signal-safe functions, so the registry is a fixed
 // table whose slots are published through lock-free atomics, and the handler does no more than
-// unlinkat() each registered name, erase a progress line and raise the signal again. Any thread
-// may run the handler: a name is registered before its file exists.
+// unlinkat() each registered name, erase a progress line and raise the signal again. A signal
+// that another thread takes is sent on to the thread that installed the handlers, where the files
+// are made and renamed; and a name is registered before its file exists.
 class InterruptionCleanup {
 public:
     // Returns a slot for unregister(), or -1 when the table is full (the file is then left to the
@@ -22,8 +23,8 @@ public:
     // ("\r\x1b[K" with a plain write()) before the program ends.
     static void eraseLineOnEnd(int terminal);
 
-    // Installs the handlers. A signal the program was started with ignored (nohup, a background
-    // job) stays ignored.
+    // Installs the handlers, on the thread that writes the images (the program's main thread). A
+    // signal the program was started with ignored (nohup, a background job) stays ignored.
     static void install();
 };
 
