@@ -27,19 +27,24 @@ fi
 profiles=${DEB_BUILD_PROFILES:-}
 chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
     apt-get build-dep -q -y --no-install-recommends ${profiles:+-P "${profiles// /,}"} \
-    "$VOREL_TREE" >>"$log" 2>&1 || { echo "build-deb: apt-get build-dep failed" >&2; cat "$log" >&2; exit 1; }
+    "$VOREL_TREE" >>"$log" 2>&1 || {
+    echo "build-deb: apt-get build-dep failed" >&2
+    cat "$log" >&2
+    exit 1
+}
 
 # A plain user, as on a build daemon: no root, no home.
 echo 'builder:x:1000:1000:Debian package builder:/nonexistent:/bin/sh' >>"$root/etc/passwd"
 echo 'builder:x:1000:' >>"$root/etc/group"
 chown -R 1000:1000 "$root$folder"
+passed=(LANG="$VOREL_LOCALE" LC_ALL="$VOREL_LOCALE")
+for name in TZ DEB_BUILD_OPTIONS DEB_BUILD_PROFILES; do
+    [ -z "${!name:-}" ] || passed+=("$name=${!name}")
+done
 as_builder() { # command...
     chroot "$root" /usr/bin/setpriv --reuid=1000 --regid=1000 --clear-groups \
         /usr/bin/env -i PATH=/usr/bin:/bin HOME=/nonexistent USER=builder LOGNAME=builder \
-        LANG="$VOREL_LOCALE" LC_ALL="$VOREL_LOCALE" ${TZ:+TZ=$TZ} \
-        ${DEB_BUILD_OPTIONS:+DEB_BUILD_OPTIONS=$DEB_BUILD_OPTIONS} \
-        ${DEB_BUILD_PROFILES:+DEB_BUILD_PROFILES=$DEB_BUILD_PROFILES} \
-        sh -c "umask $VOREL_UMASK && cd '$VOREL_TREE' && $*"
+        "${passed[@]}" sh -c "umask $VOREL_UMASK && cd '$VOREL_TREE' && $*"
 }
 as_builder dpkg-buildpackage -us -uc >"$folder/build.log" 2>&1
 status=$?

@@ -8,9 +8,9 @@
 #   tools/build-deb.sh [--root TARBALL] [--locale LOCALE] [--after COMMAND] FOLDER
 # --root TARBALL: the root to start from, made by tools/deb-root.sh (made for this build alone
 # when not given). --locale LOCALE: the builder's LANG and LC_ALL in the root (C.UTF-8 when not
-# given; the root has de_DE.UTF-8 too). --after COMMAND: run by the same user in the same root once the build has
-# succeeded, in the built tree, with the build's environment; its output goes to
-# FOLDER/after.log, and the build fails with it.
+# given; the root has de_DE.UTF-8 too). --after COMMAND: run by the same user in the same root
+# once the build has succeeded, in the built tree, with the build's environment; its output goes
+# to FOLDER/after.log, and the build fails with it.
 # Leaves in FOLDER: the .dsc, the tarballs, the .debs (with their -dbgsym), .buildinfo and .changes,
 # build.log (dpkg-buildpackage's whole output), root.log (apt's), and the built tree
 # vorel-converter-VERSION/ with its build folder. Passed on into the root: DEB_BUILD_OPTIONS and
@@ -79,7 +79,7 @@ echo "build-deb: dpkg-buildpackage in $VOREL_TREE, in a root from $(basename "$t
 status=0
 mmdebstrap --variant=custom --quiet --skip=update \
   --setup-hook="mmtarfilter '--path-exclude=/dev/*' <'$tarball' | tar -C \"\$1\" -x" \
-  --customize-hook='bash "$VOREL_FOLDER/$(basename "$VOREL_TREE")/tools/build-deb-in-root.sh" "$1"' \
+  --customize-hook='bash "$VOREL_TREE/tools/build-deb-in-root.sh" "$1"' \
   '' "$work/root" >"$work/mmdebstrap.log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   cat "$work/mmdebstrap.log" >&2
