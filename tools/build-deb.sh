@@ -1,19 +1,42 @@
 #!/usr/bin/env bash
-# Builds the Debian source package and its binary packages from this repository, as a Debian
-# builder would: the source is copied out with `git archive` (the upstream tarball without
-# debian/, and the tree to build in), and dpkg-buildpackage builds there, writing its results
-# beside the tree.
-#   tools/build-deb.sh FOLDER
+# Builds the Debian source package and its binary packages from this repository, as Debian's
+# build daemons do: in a clean Debian 12 root holding nothing but the build-essential packages,
+# the Build-Depends (apt-get build-dep) and locales, as a plain user. The source is copied out
+# with `git archive` (the upstream tarball without debian/, and the tree to build in), and
+# dpkg-buildpackage builds in the root, in a folder of the same path as FOLDER here, whose
+# contents are then copied back into FOLDER.
+#   tools/build-deb.sh [--root TARBALL] [--locale LOCALE] [--after COMMAND] FOLDER
+# --root TARBALL: the root to start from, made by tools/deb-root.sh (made for this build alone
+# when not given). --locale LOCALE: the builder's LANG and LC_ALL in the root (C.UTF-8 when not
+# given; the root has de_DE.UTF-8 too). --after COMMAND: run by the same user in the same root
+# once the build has succeeded, in the built tree, with the build's environment; its output goes
+# to FOLDER/after.log, and the build fails with it.
 # Leaves in FOLDER: the .dsc, the tarballs, the .debs (with their -dbgsym), .buildinfo and .changes,
-# build.log (dpkg-buildpackage's whole output), and the built tree vorel-converter-VERSION/ with
-# its build folder. DEB_BUILD_OPTIONS and DEB_BUILD_PROFILES are passed on (nocheck: no tests).
+# build.log (dpkg-buildpackage's whole output), root.log (apt's), and the built tree
+# vorel-converter-VERSION/ with its build folder. Passed on into the root: DEB_BUILD_OPTIONS and
+# DEB_BUILD_PROFILES (nocheck: no tests, and the Build-Depends only the tests need left out), TZ
+# and the umask.
 #
 # What is packed is the repository's tracked files as they are in the work tree: HEAD when nothing
 # is changed, else HEAD with the uncommitted changes to tracked files. Untracked files are left out.
 set -eu
 cd "$(dirname "$0")/.."
-[ $# -eq 1 ] || { echo "usage: tools/build-deb.sh FOLDER" >&2; exit 2; }
-folder=$1
+usage() {
+  echo "usage: tools/build-deb.sh [--root TARBALL] [--locale LOCALE] [--after COMMAND] FOLDER" >&2
+  exit 2
+}
+tarball= after= locale=C.UTF-8
+while [ $# -gt 1 ]; do
+  case $1 in
+    --root) tarball=$(realpath "$2") ;;
+    --locale) locale=$2 ;;
+    --after) after=$2 ;;
+    *) usage ;;
+  esac
+  shift 2
+done
+[ $# -eq 1 ] || usage
+folder=$(realpath -m "$1")
 
 version=$(dpkg-parsechangelog -S Version)
 upstream=${version%-*}
@@ -39,10 +62,34 @@ git archive --format=tar --prefix="$name/" "$tree" -- . ':(exclude)debian' |
   xz -6 >"$folder/vorel-converter_$upstream.orig.tar.xz"
 git archive --format=tar --prefix="$name/" "$tree" | tar -x -C "$folder"
 
-echo "build-deb: dpkg-buildpackage in $folder/$name (output in $folder/build.log)"
-if ! (cd "$folder/$name" && dpkg-buildpackage -us -uc) >"$folder/build.log" 2>&1; then
-  tail -n 60 "$folder/build.log" >&2
-  echo "build-deb: dpkg-buildpackage failed; the whole output is in $folder/build.log" >&2
+# The root is a folder under a temporary one, removed with it; --one-file-system: should
+# mmdebstrap die with a file system still mounted in the root, nothing of this machine's is
+# removed through it.
+work=$(mktemp -d)
+trap 'rm -rf --one-file-system "$work"; [ -z "${index:-}" ] || rm -f "$index"' EXIT
+if [ -z "$tarball" ]; then
+  tarball=$work/root.tar
+  echo "build-deb: making the clean root"
+  tools/deb-root.sh "$tarball"
+fi
+export VOREL_FOLDER=$folder VOREL_TREE=$folder/$name VOREL_AFTER=$after VOREL_UMASK=$(umask) \
+  VOREL_LOCALE=$locale
+echo "build-deb: dpkg-buildpackage in $VOREL_TREE, in a root from $(basename "$tarball")" \
+  "(output in $folder/build.log)"
+status=0
+mmdebstrap --variant=custom --quiet --skip=update \
+  --setup-hook="mmtarfilter '--path-exclude=/dev/*' <'$tarball' | tar -C \"\$1\" -x" \
+  --customize-hook='bash "$VOREL_TREE/tools/build-deb-in-root.sh" "$1"' \
+  '' "$work/root" >"$work/mmdebstrap.log" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+  cat "$work/mmdebstrap.log" >&2
+  if [ -f "$folder/build.status" ] && [ "$(cat "$folder/build.status")" != 0 ]; then
+    tail -n 60 "$folder/build.log" >&2
+    echo "build-deb: dpkg-buildpackage failed; the whole output is in $folder/build.log" >&2
+  elif [ -f "$folder/after.status" ] && [ "$(cat "$folder/after.status")" != 0 ]; then
+    cat "$folder/after.log" >&2
+    echo "build-deb: the build succeeded; '$after' after it failed ($folder/after.log)" >&2
+  fi
   exit 1
 fi
 ls "$folder"/*.deb

@@ -10,8 +10,9 @@
 #   vorel-converter-VERSION-windows-x64.msi  the same files as a Windows installer (tools/msi.sh)
 #   tools/package.sh           builds them all
 #   tools/package.sh --check   builds them all, then checks them (tests/packages/): lintian, a
-#                              second build that must give the same .debs, the .debs installed,
-#                              run and removed in a throwaway Debian 12 root, the .exe files from
+#                              second build, in German and with the tests, that must give the
+#                              same .debs, the .debs installed, run, removed and put through
+#                              their autopkgtest in a throwaway Debian 12 root, the .exe files from
 #                              the zip under Wine, the MSI installed, upgraded and removed under
 #                              Wine
 set -eu
@@ -29,8 +30,13 @@ out=build/packages
 rm -rf "$out"
 mkdir -p "$out"
 
-# The .debs, without running the tests on the way: the native stage has run them.
-DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" DEB_BUILD_PROFILES=nocheck tools/build-deb.sh build/deb
+# The .debs, built in a clean Debian 12 root made from a tarball that is made once here and
+# serves every build of this run (the reproducibility check's too): with the Build-Depends and
+# nothing else of this machine's, without running the tests on the way (the check's build runs
+# them).
+tools/deb-root.sh build/deb-root.tar
+DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" DEB_BUILD_PROFILES=nocheck \
+  tools/build-deb.sh --root build/deb-root.tar --locale C.UTF-8 build/deb
 cp build/deb/vorel-convert_*.deb build/deb/vorel-converter_*.deb "$out/"
 
 # The zip: one folder holding both programs, the text about them and the licence, the texts with
@@ -67,7 +73,7 @@ ls -l "$out"
 
 if $check; then
   tests/packages/deb_test.sh build/deb
-  tests/packages/deb_reproducible.sh build/deb
+  tests/packages/deb_reproducible.sh build/deb build/deb-root.tar
   tests/packages/zip_test.sh "$zip"
   tests/packages/msi_test.sh "$msi" "$msi_stage"
 fi

@@ -7,12 +7,11 @@ set -eu
 
 run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev librsvg2-bin xxd
   libacl1-dev)
-# debhelper finds the binaries to strip and to take dependencies from with `file`.
 package_packages=("${run_packages[@]}" g++-mingw-w64-x86-64 googletest imagemagick dpkg-dev file
   zip unzip lintian appstream mmdebstrap wine wine64 xvfb xdotool wixl msitools)
-# The Debian packages' build (debian/control's Build-Depends, but for what only its tests need:
-# the packages stage leaves them out) and its checks: blhc, and hardening-check from devscripts.
-package_packages+=(debhelper devscripts libacl1-dev blhc)
+# The Debian packages' checks: blhc, and hardening-check from devscripts. The packages are built
+# in a clean root that mmdebstrap makes (tools/build-deb.sh), which brings their Build-Depends.
+package_packages+=(devscripts blhc)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev hyperfine time
   xauth x11-utils x11-apps desktop-file-utils libglib2.0-bin qt6-translations-l10n
   clang libfuzzer-14-dev libclang-rt-14-dev util-linux e2fsprogs python3 acl procps)

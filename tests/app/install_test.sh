@@ -29,9 +29,10 @@ check "the entry is valid" desktop-file-validate "$entry"
 check "the program has a manual page" \
     grep -qx '.TH VOREL-CONVERTER 1 .*' "$prefix/share/man/man1/vorel-converter.1"
 # Dated, and with a fixed date (a build's own would make each build differ): the newest entry's.
-newest=$(zcat "$prefix/share/doc/vorel-converter/changelog.gz" | sed -n 's/^ -- .*>  //p' | head -n 1)
-check "the manual page is dated with the changelog's newest entry" \
-    grep -qx ".TH VOREL-CONVERTER 1 \"$(date -u -d "$newest" +%F)\" .*" \
+# The newest entry is the changelog's first line, which ends in its date.
+newest=$(zcat "$prefix/share/doc/vorel-converter/changelog.gz" | sed -n '1s/.*, //p')
+check "the manual page is dated with the changelog's newest entry ($newest)" \
+    grep -qxF ".TH VOREL-CONVERTER 1 \"$newest\" \"Vorel converter 2.01\" \"User Commands\"" \
     "$prefix/share/man/man1/vorel-converter.1"
 for size in 16 24 32 48 64 128 256; do
     check "a ${size} x ${size} icon in the theme" \

@@ -201,11 +201,12 @@ done
 # Within 79 columns, so that no line of the help wraps on an 80-column terminal.
 "$bin" --help > help.txt
 check "no help line wider than 79 columns" test "$(awk 'length > 79' help.txt)" = ''
-# The manual page is dated with the newest entry of the changelog, not with the day of a build.
-newest=$(grep -m 1 -oE '^ -- .*>  (.*)$' "$here/../../packaging/changelog" | sed 's/.*>  //')
+# The manual page, as the build dates it beside the program, carries the date of the changelog's
+# newest entry (its first line ends in it), not the day of a build.
+newest=$(sed -n '1s/.*, //p' "$here/../../packaging/changelog")
 check "the manual page's date is the changelog's ($newest)" \
-    grep -qxF ".TH VOREL-CONVERT 1 \"$(date -u -d "$newest" +%F)\" \"Vorel converter 2.01\" \"User Commands\"" \
-    "$manual"
+    grep -qxF ".TH VOREL-CONVERT 1 \"$newest\" \"Vorel converter 2.01\" \"User Commands\"" \
+    "$(dirname "$bin")/vorel-convert.1"
 # The manual page describes every option the help lists (roff writes each - as \-).
 for option in $("$bin" --help | grep -oE -- '^ +(-[a-zA-Z], )?--[a-z]*' | grep -oE -- '-[-a-zA-Z]+'); do
     check "the manual page has $option" grep -qF -- "${option//-/\\-}" "$manual"

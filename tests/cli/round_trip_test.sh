@@ -68,7 +68,8 @@ convert -d fw.bin
 expect "-d" 0 ''
 check "-d writes fw.txt beside the image" test -s fw.txt
 check "-d: nothing on stdout" test ! -s out.txt
-check "-d: data lines of 65 columns, STE lines, LF ends" test -z "$(grep -vxE \
+# In the C locale the ranges are byte ranges; another locale's collation widens them.
+check "-d: data lines of 65 columns, STE lines, LF ends" test -z "$(LC_ALL=C grep -vxE \
     '([0-9A-F]{2} ){15}[0-9A-F]{2}  [ -~]{16}|STE' fw.txt)"
 check "-d: no CR" test -z "$(tr -cd '\r' < fw.txt)"
 check "-d: $zero_lines STE lines" test "$(grep -cx STE fw.txt)" -eq "$zero_lines"

@@ -26,7 +26,8 @@ for _ in $(seq 300); do printf '%s\nSTE\n' "$line"; done > board.txt
 "$bin" -o expected.bin board.txt || exit 1
 size=$(stat -c %s expected.bin)
 
-kind() { stat -c %F "$1"; }
+# The type's name in English whatever the tester's language (stat translates it).
+kind() { LC_ALL=C stat -c %F "$1"; }
 
 # --- Devices: written straight, the node stays ---
 if mknod null c 1 3 2>> "$discarded" && mknod full c 1 7 2>> "$discarded" && echo > null 2>> "$discarded"; then

@@ -2,12 +2,13 @@
 # Run by deb_test.sh as mmdebstrap's customize hook on a fresh Debian 12 root: installs the
 # packages with apt-get as a user would, each alone, both together, and over the single package
 # of earlier versions; runs the programs; removes them and compares the root's files before and
-# after each removal.
+# after each removal; runs the packages' autopkgtest.
 #   deb_in_root.sh ROOT
 # Environment: VOREL_WORK, deb_test.sh's folder, holding vorel-convert.deb and vorel-converter.deb,
-# their paths (vorel-convert.list, vorel-converter.list; directories ending in "/") and old.deb,
-# the stand-in for the single package; VOREL_DISPLAY, the number of deb_test.sh's X server;
-# VOREL_WINDOW_SYSTEM, a pattern for the names of Qt's and a window system's packages.
+# their paths (vorel-convert.list, vorel-converter.list; directories ending in "/"), old.deb,
+# the stand-in for the single package, and source/debian, the source package's debian/;
+# VOREL_DISPLAY, the number of deb_test.sh's X server; VOREL_WINDOW_SYSTEM, a pattern for the
+# names of Qt's and a window system's packages.
 set -u
 export LC_ALL=C
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -198,6 +199,23 @@ check "$takeover: apt-get completes the upgrade" test "$status" -eq 0
 check "$takeover: both packages are installed" \
     test "$(installed_packages | grep '^vorel-convert' | tr '\n' ' ')" = "vorel-convert vorel-converter "
 apt_remove "$takeover" vorel-convert vorel-converter
+
+# The packages' autopkgtest (debian/tests), as Debian's CI runs it, with autopkgtest's null
+# runner: this root is the testbed, and autopkgtest installs the two .debs in it for the tests.
+in_root apt-get install -y -q --no-install-recommends autopkgtest >"$checks/install.log" 2>&1 ||
+    cat "$checks/install.log" >&2
+cp -r "$work/source" "$checks/source"
+in_root autopkgtest --output-dir /tmp/check/autopkgtest /tmp/check/vorel-convert.deb \
+    /tmp/check/vorel-converter.deb /tmp/check/source/ -- null >"$checks/autopkgtest.log" 2>&1
+status=$?
+[ "$status" -eq 0 ] || cat "$checks/autopkgtest.log" >&2
+for test in round-trip desktop-version; do
+    echo "autopkgtest $test: $(cat "$checks/autopkgtest/$test-stdout" 2>&1)"
+done
+sed 's/^/autopkgtest: /' "$checks/autopkgtest/summary"
+check "autopkgtest passes" test "$status" -eq 0
+check "autopkgtest ran both tests, and both passed" \
+    test "$(grep -cE '^(round-trip|desktop-version) +PASS' "$checks/autopkgtest/summary")" -eq 2
 
 echo "packages (Debian 12 root): $passes passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -1,29 +1,48 @@
 #!/usr/bin/env bash
-# The .debs are reproducible: a second build of the same source, in a folder of another path and
-# length, later, with another umask, time zone and locale, gives .debs that are the same byte for
-# byte as the first build's. The packages' time stamps come from debian/changelog
-# (SOURCE_DATE_EPOCH, which dh sets), the build path is mapped away (dpkg-buildflags'
-# -ffile-prefix-map), and rcc and gzip write no time of their own.
-#   deb_reproducible.sh FOLDER    (FOLDER: the first build, made by tools/build-deb.sh)
+# The .debs are reproducible, and the source package builds with its tests where Debian builds
+# it: a second build of the same source, in a root made from the same clean tarball as the first
+# (tools/deb-root.sh), as a plain user, with the tests (the first build has none), in a folder of
+# another path and length, later, with another umask, time zone and locale (German: the first
+# build's is C.UTF-8), gives .debs that are the same byte for byte as the first build's. The
+# packages' time stamps come from debian/changelog (SOURCE_DATE_EPOCH, which dh sets), the build
+# path is mapped away (dpkg-buildflags' -ffile-prefix-map), and rcc and gzip write no time of
+# their own. After the build, in the same root, the command line's end-to-end scripts run once
+# more with the German locale, as a developer in that language runs them.
+#   deb_reproducible.sh FOLDER TARBALL   (FOLDER: the first build, made by tools/build-deb.sh
+#                                         from TARBALL)
 set -u
 export LC_ALL=C
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/check.sh"
 first=$(realpath "$1")
+tarball=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 second=$work/in/a/folder/of/another/length
 
+# Run in the built tree (tools/build-deb.sh --after), each script whatever the others gave.
+scripts_in_german='status=0
+for script in cli round_trip targets; do
+    echo "tests/cli/${script}_test.sh with LC_ALL=$LC_ALL:"
+    bash "tests/cli/${script}_test.sh" obj-*/cli/vorel-convert || status=1
+done
+exit $status'
 (
     umask 0002
     # A time zone of +14 hours, given in full so that it needs no time zone data.
-    export TZ=KIR-14 LANG=C.UTF-8 LC_ALL=C.UTF-8
-    DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" DEB_BUILD_PROFILES=nocheck \
-        "$here/../../tools/build-deb.sh" "$second" >"$work/build-deb.log"
+    export TZ=KIR-14
+    DEB_BUILD_OPTIONS="parallel=$(nproc)" "$here/../../tools/build-deb.sh" --root "$tarball" \
+        --locale de_DE.UTF-8 --after "$scripts_in_german" "$second" >"$work/build-deb.log" 2>&1
 )
 status=$?
 [ "$status" -eq 0 ] || cat "$work/build-deb.log" >&2
-check "the second build succeeds" test "$status" -eq 0
+check "the second build succeeds with its tests, in German, as a plain user" test "$status" -eq 0
+grep -E "^builder's locale" "$second/root.log"
+check "the second build's root has the German locale" grep -q ' de_DE\.utf8' "$second/root.log"
+echo "the second build's tests: $(grep -E '^[0-9]+% tests passed' "$second/build.log")"
+check "the second build ran the tests" grep -qE '^100% tests passed' "$second/build.log"
+grep -E '^tests/cli/|passed|failed' "$second/after.log"
+check "the command line's scripts pass in German" test "$(cat "$second/after.status")" = 0
 
 # Every .deb of either build, the -dbgsym ones included, by name.
 (cd "$first" && ls -- *.deb) >"$work/first.list"

@@ -5,7 +5,8 @@
 # each package holds exactly its install component of `cmake --install`. Then in a throwaway
 # Debian 12 root that mmdebstrap makes under the temporary folder, never on this machine (its Qt
 # would hide a missing dependency): each package installs alone and both together with apt-get,
-# the programs run, and apt-get remove takes their files away again (deb_in_root.sh).
+# the programs run, apt-get remove takes their files away again, and the packages pass their
+# autopkgtest (deb_in_root.sh).
 #   deb_test.sh FOLDER
 set -u
 export LC_ALL=C
@@ -172,26 +173,13 @@ done
 
 # The root: Debian 12 from the archive this machine's apt uses, read from its sources at run time.
 # Only what apt needs; the packages bring the rest.
-archive_uris() {
-    local file
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*; do
-        [ -f "$file" ] || continue
-        case $file in
-        *.sources) sed -n 's/^URIs:[[:space:]]*//p' "$file" | tr ' ' '\n' ;;
-        *.list)
-            sed -n 's/^deb[[:space:]]\+\(\[[^]]*\][[:space:]]*\)\?\([^[:space:]]\+\).*/\2/p' "$file"
-            ;;
-        esac
-    done | sed 's|/*$||'
-}
-archive=$(archive_uris | grep -m 1 '/debian$' || true)
-security=$(archive_uris | grep -m 1 '/debian-security$' || true)
-if [ -z "$archive" ]; then
-    echo "FAIL: no Debian archive in this machine's apt sources" >&2
-    exit 1
-fi
-sources=("deb $archive bookworm main" "deb $archive bookworm-updates main")
-[ -n "$security" ] && sources+=("deb $security bookworm-security main")
+. "$here/../../tools/debian-sources.sh"
+debian_sources || exit 1
+
+# The source package's debian/ for autopkgtest in the root: its tests (debian/tests) on the
+# installed packages.
+mkdir "$work/source"
+cp -r "$tree/debian" "$work/source/"
 
 # An X server of the test's own for the desktop program in the root: the root shares this
 # machine's network namespace, so its X clients reach the server's abstract socket. Xvfb names
