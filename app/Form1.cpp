@@ -93,8 +93,9 @@ std::optional<std::string> TForm1::askInputPath() {
 
 std::optional<std::string> TForm1::askOutputPath(const std::string& proposedName,
                                                  const std::string& inputPath) {
-    SaveDialog1.FileName = proposedName;
-    SaveDialog1.InitialDir = folderOf(inputPath, files_->folderSeparators());
+    // The proposed name in the dump's folder: the dialog makes the path full and opens there,
+    // not in a folder it remembers, where Enter would replace another image of that name.
+    SaveDialog1.FileName = folderOf(inputPath, files_->folderSeparators()) + proposedName;
     if (!SaveDialog1.Execute())
         return std::nullopt;
     return SaveDialog1.FileName;

@@ -19,6 +19,24 @@ const char kConverterHelp[] =
     "Exit status: 0 after a success or a cancel, 1 when any file failed or there is\n"
     "no display, 2 for an unknown option. For scripts: vorel-convert.\n";
 
+// The same for a message box, whose font is proportional: no columns lined up with spaces, and
+// each paragraph one line, which the box wraps to its own width.
+const char kConverterHelpBox[] =
+    "Usage: vorel-converter [FILE]...\n"
+    "Or: vorel-converter --help | --version\n"
+    "\n"
+    "Convert each memory dump text FILE into the raw byte image it describes, asking for the "
+    "image's name in a save dialog; without FILE, an open dialog asks for the dump first. A "
+    "failure is shown in a message box.\n"
+    "\n"
+    "Options:\n"
+    "--help \u2013 show this help and exit\n"
+    "--version \u2013 show the version and exit\n"
+    "-- \u2013 end the options: every argument after it is a FILE\n"
+    "\n"
+    "Exit status: 0 after a success or a cancel, 1 when any file failed or there is no display, 2 "
+    "for an unknown option. For scripts: vorel-convert.";
+
 std::string converterVersion() {
     return std::string("vorel-converter ") + VOREL_PRODUCT_VERSION_TEXT + "\n";
 }

@@ -18,8 +18,11 @@ struct StartOptions {
 
 StartOptions readStartOptions(const std::vector<std::string>& arguments);
 
-// The texts --help and --version print; the manual page (vorel-converter.1) says the same.
+// The texts --help and --version print; the manual page (vorel-converter.1) says the same. The
+// help in a box, where no console or stream leads to the person who started the program, is laid
+// out for the box's proportional font.
 extern const char kConverterHelp[];
+extern const char kConverterHelpBox[];
 std::string converterVersion();
 // "Unknown option: -x.", the option shown with control characters escaped.
 std::string unknownOptionMessage(const std::string& option);

@@ -7,13 +7,13 @@ namespace {
 
 // The help or the version where the person who started the program reads it; in a box when no
 // console or stream leads there (a Windows program started from the desktop).
-int tell(const std::string& text) {
+int tell(const std::string& text, const std::string& boxText) {
     if (vorel::writeToStarter(false, text))
         return 0;
     vorel::TApplication application;
     if (!application.Initialize(false))
         return 1;
-    vorel::showInformationBox(VOREL_APPLICATION_TITLE, text);
+    vorel::showInformationBox(VOREL_APPLICATION_TITLE, boxText);
     return 0;
 }
 
@@ -38,9 +38,9 @@ int main(int argc, char** argv) {
         vorel::readStartOptions(vorel::commandLineArguments(argc, argv));
     switch (options.action) {
     case vorel::StartOptions::Action::Help:
-        return tell(vorel::kConverterHelp);
+        return tell(vorel::kConverterHelp, vorel::kConverterHelpBox);
     case vorel::StartOptions::Action::Version:
-        return tell(vorel::converterVersion());
+        return tell(vorel::converterVersion(), vorel::converterVersion());
     case vorel::StartOptions::Action::UnknownOption:
         return refuse(options.unknownOption);
     case vorel::StartOptions::Action::Convert:

@@ -58,10 +58,13 @@ private:
 };
 
 // Filter: "Name|pattern|Name|pattern", the first entry selected when the dialog opens.
-// DefaultExt (without the dot) is added to a typed name that has none. FileName presets the name
-// and, after Execute() returned true, holds the chosen path. InitialDir, where not empty, is the
-// folder the dialog starts in. Neither dialog insists that the file exists or asks before an
-// existing file is chosen.
+// DefaultExt (without the dot) is added to a typed name that has none. FileName presets the name,
+// with or without a folder: the dialog gets it as a full path (a relative one taken in InitialDir
+// where given, else in the current folder) and starts in its folder, never in one it remembers.
+// After Execute() returned true, FileName holds the chosen path. InitialDir, where not empty, is
+// the folder the dialog starts in when FileName is empty. Neither dialog insists that the file
+// exists or asks before an existing file is chosen. A preset path too long for the system's dialog
+// throws vorel::Error (code 206) before any dialog opens.
 struct FileDialogSettings {
     std::string Title; // empty: the system's own caption
     std::string Filter;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Windows installer from packaging/vorel-converter.wxs with wixl (msitools):
+# Builds the Windows installer from packaging/vorel-converter.wxs with wixl (msitools), then adds
+# with msibuild what wixl leaves out (see the .wxs):
 #   tools/msi.sh FOLDER VERSION OUTPUT
 # FOLDER holds vorel-converter.exe, vorel-convert.exe, README.txt, LICENSE.txt and vorel.ico;
 # VERSION is the version Windows Installer compares, three numbers (2.1.0).
@@ -51,3 +52,32 @@ printf '%s\t%s\t%s\t%s\r\n' \
 sequence="INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES"
 msibuild "$output" -i "$tables/Environment.idt" \
   -q "$sequence ('RemoveEnvironmentStrings', 3300)" -q "$sequence ('WriteEnvironmentStrings', 5200)"
+
+# What WiX reads from each program's version record and wixl does not: the file version and the
+# languages of its translations (decimal LANGIDs), which make it a versioned file to Windows
+# Installer. A versioned file has no MsiFileHash row; the texts keep theirs.
+windres=$(command -v x86_64-w64-mingw32-windres || command -v windres)
+version_record() { # program: "VERSION LANGUAGES", from the record as windres reads it back
+  local version languages= language
+  version=$("$windres" -J coff -O rc -i "$1" |
+    sed -n 's/^ *FILEVERSION *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\)$/\1.\2.\3.\4/p')
+  # "Translation" holds pairs of a language and a code page.
+  for language in $("$windres" -J coff -O rc -i "$1" |
+    sed -n 's/^ *VALUE "Translation", *//p' | tr -d ' ' | tr ',' '\n' | sed -n 'p;n'); do
+    languages+=${languages:+,}$((language))
+  done
+  echo "$version $languages"
+}
+updates=()
+for file in vorel-converter.exe vorel-convert.exe; do
+  read -r file_version languages <<<"$(version_record "$file")"
+  if [ -z "$file_version" ] || [ -z "$languages" ]; then
+    echo "tools/msi.sh: no version record in $file" >&2
+    exit 1
+  fi
+  key=${file//-/_}
+  updates+=(-q "UPDATE File SET Version = '$file_version', Language = '$languages' WHERE File = '$key'"
+    -q "DELETE FROM MsiFileHash WHERE File_ = '$key'")
+done
+# wixl ignores Absent="disallow" (msidbFeatureAttributesUIDisallowAbsent, 16).
+msibuild "$output" "${updates[@]}" -q "UPDATE Feature SET Attributes = 16 WHERE Feature = 'Programs'"

@@ -47,6 +47,4 @@ for _ in 1 2 3 4 5 6 7 8 9 10; do
 done
 [ "$ready" = yes ] || { echo "Wine cannot run the test programs in $build/wineprefix" >&2; exit 1; }
 
-# Now and then Wine fails to start a program at all: the test ends within 10 ms, before its
-# first line, with no output. Such a test is run once more; one that fails twice fails the stage.
-ctest --preset windows -j "$(nproc)" --repeat until-pass:2
+ctest --preset windows -j "$(nproc)"

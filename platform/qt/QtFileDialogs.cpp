@@ -1,6 +1,7 @@
 #include "platform/Forms.h"
 #include "platform/qt/QtText.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -70,10 +71,17 @@ bool execute(FileDialogSettings& settings, QFileDialog::AcceptMode mode) {
         dialog.selectNameFilter(filters.front());
     }
     dialog.setDefaultSuffix(qt::textFromBytes(settings.DefaultExt));
+    // A name is preset as a full path (a bare one taken in InitialDir or else in the current
+    // folder): selectFile opens the dialog in the folder of an absolute path, where with a
+    // relative one the dialog stays in the folder the process last used a dialog in.
+    const QDir folder(settings.InitialDir.empty()
+                          ? QDir::currentPath()
+                          : QDir(qt::pathFromBytes(settings.InitialDir)).absolutePath());
     if (!settings.InitialDir.empty())
-        dialog.setDirectory(qt::pathFromBytes(settings.InitialDir));
+        dialog.setDirectory(folder);
     if (!settings.FileName.empty())
-        dialog.selectFile(qt::pathFromBytes(settings.FileName));
+        dialog.selectFile(
+            QDir::cleanPath(folder.absoluteFilePath(qt::pathFromBytes(settings.FileName))));
     dialog.resize(dialogSize());
     fitColumns(dialog);
 

@@ -4,8 +4,10 @@
 #include "platform/Error.h"
 #include "platform/Forms.h"
 #include "platform/win32/WideText.h"
+#include "platform/win32/Win32Path.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 // <windows.h> before the headers that build on it.
@@ -33,6 +35,33 @@ const wchar_t* orNull(const std::wstring& text) {
     return text.empty() ? nullptr : text.c_str();
 }
 
+// What the name field starts with: FileName as a full path (a bare name taken in InitialDir or
+// else in the current folder), so that the dialog opens in its folder. Windows 7 and later open
+// a dialog in the folder it was last used in rather than in lpstrInitialDir, but never elsewhere
+// than the folder of a full path in lpstrFile. The common dialogs take no path of MAX_PATH
+// characters or more: Wine's crashes on a start folder that long, and given the folder's short
+// 8.3 name it opens there but answers OK with FALSE and no error code, which is the user's cancel
+// by the dialogs' contract. So a path that long is refused before any dialog opens.
+std::wstring presetPath(const FileDialogSettings& settings) {
+    if (settings.FileName.empty())
+        return {};
+    std::wstring name = toUtf16(settings.FileName);
+    if (!settings.InitialDir.empty() && name.find_first_of(L"\\/:") == std::wstring::npos) {
+        std::wstring folder = toUtf16(settings.InitialDir);
+        if (folder.back() != L'\\' && folder.back() != L'/')
+            folder += L'\\';
+        name = folder + name;
+    }
+    const std::wstring full = fullPathAsShown(name);
+    if (full.size() < MAX_PATH)
+        return full;
+    throw Error(code::kFilenameTooLong,
+                "The file dialog cannot show a path of " + std::to_string(full.size()) +
+                    " characters (" + std::to_string(MAX_PATH - 1) +
+                    " at most); vorel-convert converts it",
+                settings.FileName);
+}
+
 using ShowDialog = BOOL(WINAPI*)(OPENFILENAMEW*);
 
 bool execute(FileDialogSettings& settings, ShowDialog show) {
@@ -42,7 +71,7 @@ bool execute(FileDialogSettings& settings, ShowDialog show) {
     const std::wstring defaultExt = toUtf16(settings.DefaultExt);
     // Room for the longest path the system can hand back.
     std::vector<wchar_t> file(32768, L'\0');
-    toUtf16(settings.FileName).copy(file.data(), file.size() - 1);
+    presetPath(settings).copy(file.data(), file.size() - 1);
 
     OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof dialog;

@@ -1,5 +1,6 @@
 #include "platform/win32/Win32FileSystem.h"
 
+#include "platform/win32/Win32ConsoleTarget.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Interruption.h"
 #include "platform/win32/Win32Path.h"
@@ -16,6 +17,7 @@ namespace vorel {
 
 namespace {
 
+constexpr char kNotToATerminal[] = "The image is not written to a terminal";
 // Others may read a file while the program has it open, but neither write nor delete it.
 constexpr DWORD kShareMode = FILE_SHARE_READ;
 // The most one ReadFile or WriteFile call is asked to move: its count is a DWORD.
@@ -371,7 +373,10 @@ std::unique_ptr<OutputTarget> Win32FileSystem::openOutput(const std::string& tar
         if (error != ERROR_FILE_NOT_FOUND)
             throw win32Error(error, target);
     } else if (::GetFileType(existing.get()) != FILE_TYPE_DISK) {
-        // NUL, CON, a COM port, a pipe: nothing to replace, and no rename onto it would work.
+        // NUL, a COM port, a pipe: nothing to replace, and no rename onto it would work. A
+        // console takes a dump, never an image.
+        if (content_ == OutputContent::Image && leadsToConsole(existing.get(), systemPath(target)))
+            throw Error(code::kAccessDenied, kNotToATerminal, target);
         return std::make_unique<DirectTarget>(existing.release(), target);
     } else {
         // Windows refuses to replace a read-only file, but Wine run by root replaces it all the
@@ -416,14 +421,10 @@ std::optional<std::vector<std::string>> Win32FileSystem::expandWildcards(const s
 }
 
 std::unique_ptr<OutputTarget> Win32FileSystem::openStandardOutput() {
-    const HANDLE handle = duplicateStandard(STD_OUTPUT_HANDLE, kStandardOutputName);
-    DWORD mode = 0;
-    if (content_ == OutputContent::Image && ::GetConsoleMode(handle, &mode)) {
-        ::CloseHandle(handle);
-        throw Error(code::kAccessDenied, "The image is not written to a terminal",
-                    kStandardOutputName);
-    }
-    return std::make_unique<DirectTarget>(handle, kStandardOutputName);
+    Handle handle(duplicateStandard(STD_OUTPUT_HANDLE, kStandardOutputName));
+    if (content_ == OutputContent::Image && leadsToConsole(handle.get(), {}))
+        throw Error(code::kAccessDenied, kNotToATerminal, kStandardOutputName);
+    return std::make_unique<DirectTarget>(handle.release(), kStandardOutputName);
 }
 
 std::unique_ptr<FileSystem> makeNativeFileSystem(OutputContent content, Flush flush) {

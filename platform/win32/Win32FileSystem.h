@@ -8,7 +8,8 @@ namespace vorel {
 // at each call, long ones with the "\\?\" prefix. Every file is opened with FILE_SHARE_READ
 // alone, so that while it is open other programs may read it but neither write nor delete it.
 // A target that is a disk file is replaced through a temporary file beside it (removed on Ctrl+C
-// too), keeping its attributes; any other (NUL, CON, a COM port, a pipe) is written straight to.
+// too), keeping its attributes; any other (NUL, a COM port, a pipe) is written straight to. A
+// console, however it is named or reached, takes no image (OutputContent::Image), only a dump.
 class Win32FileSystem : public FileSystem {
 public:
     explicit Win32FileSystem(OutputContent content = OutputContent::Image,

@@ -31,6 +31,15 @@ std::wstring fullPath(const std::wstring& path) {
 
 } // namespace
 
+std::wstring fullPathAsShown(const std::wstring& path) {
+    std::wstring full = fullPath(path);
+    if (startsWith(full, L"\\\\?\\UNC\\"))
+        return L"\\\\" + full.substr(8);
+    if (startsWith(full, L"\\\\?\\") && full.size() >= 6 && full[5] == L':')
+        return full.substr(4);
+    return full;
+}
+
 std::wstring systemPath(const std::string& path) {
     std::wstring wide;
     try {

@@ -11,4 +11,8 @@ namespace vorel {
 // their usual meaning. A path that is not valid UTF-8 throws "Invalid filename" naming it.
 std::wstring systemPath(const std::string& path);
 
+// `path` made absolute against the current folder by GetFullPathNameW (which takes and gives
+// paths past MAX_PATH), in the form people read and dialogs take: without a "\\?\" prefix.
+std::wstring fullPathAsShown(const std::wstring& path);
+
 } // namespace vorel

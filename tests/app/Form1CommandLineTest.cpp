@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace vorel {
 namespace {
@@ -32,6 +33,40 @@ TEST(Form1CommandLine, OneFileGoesStraightToTheSaveDialog) {
     EXPECT_EQ(outcome.names, (Names{"board.bin", "board.txt"}));
     EXPECT_EQ(test::readFile(folder.file("board.bin")), kLineImage + std::string(256, '\0'));
     EXPECT_FALSE(outcome.windowLeftVisible);
+}
+
+// Guards against a save dialog given a bare name, which opened in the folder a dialog was last
+// used in: after a save into sub/, "b.txt" proposed sub/b.bin, and Enter replaced that image.
+// Each save dialog opens in its own dump's folder, relative names and all; a box names the file
+// as it was given.
+TEST(Form1CommandLine, EachSaveDialogOpensInItsDumpsFolder) {
+    test::TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "sub");
+    test::writeFile(folder.file("sub/a.txt"), kLine);
+    test::writeFile(folder.file("b.txt"), "STE\r\n");
+    test::writeFile(folder.file("sub/b.bin"), "another image");
+    test::writeFile(folder.file("sub/short.txt"), "00 01\r\n");
+    const test::InFolder inFolder(folder.path());
+    std::vector<test::FileDialogSeen> seen;
+    const auto lookThenReturn = [&](QWidget* dialog) {
+        seen.push_back(test::lookAt(dialog));
+        test::pressReturn(dialog);
+    };
+    const Outcome outcome = start(folder, {lookThenReturn, lookThenReturn, lookThenReturn},
+                                  {{"sub/a.txt", "b.txt", "sub/short.txt"}});
+
+    const QString root = QString::fromStdString(folder.path().string());
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].folder, root + "/sub");
+    EXPECT_EQ(seen[0].presetName, "a.bin");
+    EXPECT_EQ(seen[1].folder, root);
+    EXPECT_EQ(seen[1].presetName, "b.bin");
+    EXPECT_EQ(seen[2].folder, root + "/sub");
+    EXPECT_EQ(outcome.boxTexts,
+              std::vector<QString>{"sub/short.txt: Line 1: too short for 16 hex pairs."});
+    EXPECT_EQ(test::readFile(folder.file("sub/a.bin")), kLineImage);
+    EXPECT_EQ(test::readFile(folder.file("b.bin")), std::string(256, '\0'));
+    EXPECT_EQ(test::readFile(folder.file("sub/b.bin")), "another image");
 }
 
 // Several files: each in turn; a failure is one box, which names the file, and the run goes on;

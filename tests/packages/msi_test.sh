@@ -57,6 +57,41 @@ check "no default value written for .txt" \
     test -z "$(msiinfo export "$msi" Registry | tr -d '\r' |
         awk -F '\t' 'tolower($3) ~ /(^|\\)\.txt$/ && $4 == ""')"
 
+# What a WiX build writes and wixl leaves to tools/msi.sh: each program a versioned file, with the
+# file version and language of its version record (so that a repair or an update compares
+# versions) and no MsiFileHash row, a table for unversioned files only; the texts unversioned,
+# with their hashes; a feature that cannot be set absent (msidbFeatureAttributesUIDisallowAbsent);
+# ARPINSTALLLOCATION set by a type-51 action from [INSTALLDIR] before RegisterProduct reads it.
+rows() { # package, table: its rows, without the three lines of column names, types and keys
+    msiinfo export "$1" "$2" | tr -d '\r' | tail -n +4
+}
+file_version=$(sed -n 's/^project(VorelConverter VERSION \([0-9.]*\) .*/\1/p' "$project")
+file_row() { rows "$msi" File | awk -F '\t' -v id="$1" '$1 == id { print $5 "|" $6 "|" $7 }'; }
+hashed() { rows "$msi" MsiFileHash | awk -F '\t' -v id="$1" '$1 == id' | grep -q .; }
+unhashed() { ! hashed "$1"; }
+for file in vorel_converter.exe vorel_convert.exe; do
+    check "$file: version $file_version, language 1049 (Russian)" \
+        test "$(file_row "$file")" = "$file_version|1049|512"
+    check "$file: no MsiFileHash row" unhashed "$file"
+done
+for file in README.txt LICENSE.txt; do
+    check "$file: unversioned" test "$(file_row "$file")" = "||512"
+    check "$file: a MsiFileHash row" hashed "$file"
+done
+check "the feature cannot be set absent" \
+    test "$(rows "$msi" Feature | awk -F '\t' '$1 == "Programs" { print $8 }')" = 16
+check "ARPINSTALLLOCATION is set from [INSTALLDIR] by a type-51 action" \
+    test "$(rows "$msi" CustomAction)" = \
+    "$(printf 'SetARPINSTALLLOCATION\t51\tARPINSTALLLOCATION\t[INSTALLDIR]\t')"
+check "no Property row for ARPINSTALLLOCATION" test -z "$(property "$msi" ARPINSTALLLOCATION)"
+# An action's condition and number in the sequence, as condition|number.
+sequenced() { rows "$msi" InstallExecuteSequence | awk -F '\t' -v a="$1" '$1 == a { print $2 "|" $3 }'; }
+location=$(sequenced SetARPINSTALLLOCATION)
+check "the action runs without a condition" test "${location%%|*}" = "" -a -n "$location"
+check "the action runs once the folders are known and before RegisterProduct" \
+    test "${location#*|}" -gt "$(sequenced CostFinalize | cut -d '|' -f 2)" -a \
+    "${location#*|}" -lt "$(sequenced RegisterProduct | cut -d '|' -f 2)"
+
 "$here/../../tools/msi.sh" "$files" "$version" "$work/again.msi"
 "$here/../../tools/msi.sh" "$files" "$higher" "$work/higher.msi"
 product_code=$(property "$msi" ProductCode)
@@ -187,6 +222,9 @@ check ".txt still opens with the user's editor" \
     grep -qE '^ +\(Default\) +REG_SZ +txtfile$' <<<"$(query 'HKCR\.txt' /ve)"
 check "one uninstall entry, with publisher and version" \
     test "$(entries)" = "Vorel converter developers|$version"
+check "the entry names the install folder" \
+    grep -qFx '    InstallLocation    REG_SZ    C:\Program Files\Vorel converter\' \
+    <<<"$(query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s)"
 check "the entry shows the program's icon" \
     grep -qiE '^ +ProductIcon +REG_SZ +.*\.ico$' \
     <<<"$(query 'HKLM\Software\Classes\Installer\Products' /s)"

@@ -7,7 +7,24 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace vorel::test {
+
+// The process's current folder for the life of the value, then back as it was.
+class InFolder {
+public:
+    explicit InFolder(const std::filesystem::path& folder)
+        : before_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(before_); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    std::filesystem::path before_;
+};
 
 // What a file dialog showed when it came up, as the tests compare it.
 struct FileDialogSeen {

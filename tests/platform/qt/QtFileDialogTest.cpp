@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 namespace vorel {
@@ -131,6 +132,41 @@ TEST(QtFileDialog, StartsInTheInitialFolderWithTheNamePreset) {
     EXPECT_EQ(seen.folder, QString::fromStdString(folder.path().string()));
     EXPECT_EQ(seen.presetName, "board.bin");
     EXPECT_EQ(settings.FileName, folder.file("board.bin"));
+}
+
+// Guards against a preset name without a full path, with which Qt's dialog opened in the folder
+// the process last used a dialog in: after a save in one folder, the next proposed its name there.
+TEST(QtFileDialog, APresetNameOpensInItsOwnFolderNotTheLastUsedOne) {
+    test::TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "sub");
+    const QString root = QString::fromStdString(folder.path().string());
+    struct Row {
+        const char* name;
+        std::string fileName;
+        QString expectedFolder;
+    };
+    const Row rows[] = {
+        {"a bare name: the current folder", "b.bin", root},
+        {"a relative path: its folder", "sub/b.bin", root + "/sub"},
+        {"an absolute path: its folder", folder.file("sub/b.bin"), root + "/sub"},
+    };
+    const test::InFolder inFolder(folder.path());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A save elsewhere first, which Qt remembers as the last folder used.
+        test::TempFolder elsewhere;
+        FileDialogSettings last;
+        last.FileName = elsewhere.file("x.bin");
+        test::lookThenAnswer([&] { return execute(Kind::Save, last); }, test::pressReturn, true);
+
+        FileDialogSettings settings;
+        settings.FileName = row.fileName;
+        const FileDialogSeen seen = test::lookThenAnswer(
+            [&] { return execute(Kind::Save, settings); }, test::pressReturn, true);
+        EXPECT_EQ(seen.folder, row.expectedFolder);
+        EXPECT_EQ(seen.presetName, "b.bin");
+        EXPECT_EQ(QString::fromStdString(settings.FileName), row.expectedFolder + "/b.bin");
+    }
 }
 
 TEST(QtFileDialog, TypedNameWithoutExtensionGetsTheDefault) {

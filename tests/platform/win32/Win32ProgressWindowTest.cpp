@@ -19,8 +19,35 @@
 namespace vorel {
 namespace {
 
+// This thread's progress window. Not FindWindowW: it looks through every program's windows, and
+// ctest runs these tests side by side, each in its own process, so it found another test's window
+// (with another label, on which a click stopped another conversion).
 HWND progressWindow() {
-    return ::FindWindowW(L"VorelProgressWindow", nullptr);
+    HWND found = nullptr;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND window, LPARAM result) -> BOOL {
+            wchar_t name[64] = {};
+            ::GetClassNameW(window, name, 64);
+            if (std::wstring(name) != L"VorelProgressWindow")
+                return TRUE;
+            *reinterpret_cast<HWND*>(result) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Steps the job on until the window has handled what was sent to it, as a conversion does
+// between its blocks: the stop asked for, within a generous time.
+bool stepsUntilCancelRequested(TProgressWindow& progress) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (std::uint64_t done = 2; !progress.CancelRequested(); ++done) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        progress.Step(done, 1000);
+    }
+    return true;
 }
 
 std::wstring textOf(HWND window) {
@@ -115,8 +142,7 @@ TEST(Win32ProgressWindow, CancelEscapeAndTheCloseBoxAskToStop) {
         const HWND window = progressWindow();
         ASSERT_NE(window, nullptr);
         row.stop(window);
-        progress.Step(2, 10);
-        EXPECT_TRUE(progress.CancelRequested());
+        EXPECT_TRUE(stepsUntilCancelRequested(progress));
         // The window stays until the conversion has stopped and lets it go.
         EXPECT_TRUE(::IsWindow(window));
     }

@@ -79,6 +79,25 @@ status=$(python3 "$on_terminal" stdout console.log -- wine "$convert_exe" -q - <
 check "no image to a console ($status)" test "$status" = 1
 check "no image to a console, says so" \
     test "$(said)" = 'vorel-convert: (standard output): The image is not written to a terminal.'
+# Nor by any name of the console: the program opens it for writing alone, a handle for which
+# GetConsoleMode fails (in Wine as in Windows), and is refused all the same. The console is the
+# pseudo-terminal's, this test's own; the refusal comes before anything is written.
+for name in CON CONOUT\$ '\\.\CON' 'con.txt'; do
+    status=$(python3 "$on_terminal" stdout console.log -- \
+        wine "$convert_exe" -q -o "$name" dump.txt 2>out.log)
+    check "no image to $name ($status)" test "$status" = 1
+    check "no image to $name, says so" \
+        test "$(said)" = "vorel-convert: $name: The image is not written to a terminal."
+    check "no image to $name, nothing on the console" test ! -s console.log
+done
+# A dump may go there, as on a terminal.
+printf '\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f' >image.bin
+status=$(python3 "$on_terminal" stdout console.log -- \
+    wine "$convert_exe" -q -d -o CON image.bin 2>out.log)
+check "a dump to CON ($status, $(said))" test "$status" = 0
+check "a dump to CON shows its line" \
+    test -n "$(tr -d '\r' <console.log | sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | grep -F '00 01 02 03')"
+rm image.bin
 
 # "/?" is the help, as -h.
 wine "$convert_exe" '/?' >out.log 2>&1

@@ -64,10 +64,10 @@ typeInto() { # window, keys...
     timeout 20 xdotool windowfocus --sync "$id" && xdotool "$@"
 }
 
-start() { # arguments for the program...
+start() { # arguments for the program...    (started in $work, or in $work/$from where set)
     # Wine's own complaints (it cannot read the volume label of Z:, for one) go to a log.
     # A program left waiting on a dialog that was missed is ended, and its status is then 124.
-    (cd "$work" && exec timeout 120 wine "$exe" "$@" 2>>"$scratch/wine.log") &
+    (cd "$work/${from:-}" && exec timeout 120 wine "$exe" "$@" 2>>"$scratch/wine.log") &
     program_pid=$!
 }
 
@@ -156,11 +156,52 @@ wait "$feeder" 2>>"$discarded"
 rm "$work/slow.txt" "$work/slow.bin"
 [ "$(ls "$work" | tr '\n' ' ')" = "board.bin board.txt " ] || fail "files left: $(ls "$work")"
 
+# Guards against a save dialog given a bare name, which opened in the folder a dialog was last
+# used in: after a save into p, a.txt started in c proposed a.bin in p, and Enter replaced the image
+# there. The save dialog opens in the dump's own folder, whatever the dialog remembers.
+step "a relative name after a save elsewhere"
+ask() { wine "$answer" "$@" 2>>"$scratch/wine.log" | tr -d '\r'; }
+mkdir "$work/p" "$work/c"
+cp "$work/board.txt" "$work/p/a.txt"
+cp "$work/board.txt" "$work/c/a.txt"
+start "$folder\\p\\a.txt"
+save=$(window '^Save') || fail "no save dialog for p\\a.txt"
+typeInto "$save" key Return
+finish 0
+printf 'another image' >"$work/p/a.bin"
+from=c start a.txt
+proposed=$(ask 'Save As' show) || fail "no save dialog for a.txt in c"
+[ "$proposed" = a.bin ] || fail "the save dialog for a.txt proposes '$proposed'"
+ask 'Save As' ok
+finish 0
+[ "$(xxd -p "$work/c/a.bin" | tr -d '\n')" = "$expected" ] || fail "no image beside c\\a.txt"
+[ "$(cat "$work/p/a.bin")" = "another image" ] || fail "the image in p was replaced"
+rm -r "$work/p" "$work/c"
+
+# A dump whose path is past 260 characters, more than the common dialogs take (Wine's crashed on
+# it, and the program took the dialog's FALSE for a cancel: status 0 and nothing done). The box
+# says why the image cannot be offered, with status 1, before any dialog opens.
+step "a long path"
+long=long/$(printf 'd%.0s' $(seq 100))/$(printf 'e%.0s' $(seq 100))/$(printf 'f%.0s' $(seq 100))
+mkdir -p "$work/$long"
+cp "$work/board.txt" "$work/$long/board.txt"
+start "$folder\\${long//\//\\}\\board.txt"
+proposed="$folder\\${long//\//\\}\\board.bin"
+message=$(ask 'Vorel converter' message) || fail "no box for a path too long for the dialog"
+[ "$message" = "The file dialog cannot show a path of ${#proposed} characters (259 at most);\
+ vorel-convert converts it." ] || fail "the box for a path too long says '$message'"
+[ -z "$(xdotool search --onlyvisible --name '^Save' 2>>"$discarded")" ] ||
+    fail "a save dialog for a path too long"
+screenshot error-box-long-path.png
+typeInto "$(window '^Vorel converter$')" key Return
+finish 1
+[ ! -e "$work/$long/board.bin" ] || fail "an image written for a path too long"
+rm -r "$work/long"
+
 # Names through the dialogs, each beside the lookalikes the 8-bit functions made of it under code
 # page 1252 ("Zażółć" read as "Zazólc"; a fullwidth backslash U+FF3C as a real one, leading out of
 # the folder; Cyrillic, CJK and an emoji as "?"). The open dialog gets the full name, the save
 # dialog must propose the same name with ".bin", and only that image may be written.
-ask() { wine "$answer" "$@" 2>>"$scratch/wine.log" | tr -d '\r'; }
 rows=(
     'дамп_数据_🙂'
     'Zażółć|Zazólc'
