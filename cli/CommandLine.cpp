@@ -49,7 +49,8 @@ const char kHelp[] =
     "in any text editor, and 'vorel-convert -f fw.txt' writes fw.bin anew.\n"
     "\n"
     "Exit status: 0 when every INPUT was converted (with -t: is sound), 1 when any\n"
-    "failed, 2 for a wrong command line. -t goes with none of -d, -o, -f, --crlf.\n";
+    "failed, 2 for a wrong command line. -t goes with none of -d, -o, -f, --sync\n"
+    "and --crlf.\n";
 
 namespace {
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The benchmarks build and run, and bench/compare.sh works end to end on a small dump. No speed is
-# checked here: speed is measured (see README), never tested.
+# checked here: speed is measured (see bench/README.md), never tested.
 set -eu
 cd "$(dirname "$0")/.."
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOREL_BUILD_GUI=OFF \
