@@ -12,10 +12,6 @@
 
 namespace vorel {
 
-namespace detail {
-class Steps;
-}
-
 enum class RunOutcome { Converted, Cancelled };
 
 // What a frame chooses for a run. The defaults are what a user gets; the other paths and ways
