@@ -33,6 +33,10 @@ EMSCRIPTEN_KEEPALIVE double vorel_bytes_read(const WebRun* run) {
     return run->bytesRead();
 }
 
+EMSCRIPTEN_KEEPALIVE const char* vorel_progress_text(WebRun* run, double seconds) {
+    return run->progressText(seconds).c_str();
+}
+
 // Null when the run converted its file.
 EMSCRIPTEN_KEEPALIVE const char* vorel_failure(const WebRun* run) {
     return run->failure() ? run->failure()->c_str() : nullptr;

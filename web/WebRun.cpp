@@ -5,8 +5,11 @@
 #include "conversion/OutputName.h"
 #include "conversion/TargetWriting.h"
 #include "platform/Error.h"
+#include "platform/ProgressFigures.h"
 #include "platform/ShownName.h"
 #include "platform/web/WebFiles.h"
+
+#include <exception>
 
 namespace vorel::web {
 
@@ -78,12 +81,21 @@ bool WebRun::step() {
         }
     } catch (const Error& error) {
         failure_ = failureText(error);
+    } catch (const std::exception& error) {
+        // Memory the heap could not give (its bound is 64 MiB), with nothing written.
+        failure_ = failureText(Error(0, error.what(), state.request.name));
     }
     return false;
 }
 
 double WebRun::bytesRead() const {
     return static_cast<double>(state_->progress.bytesRead());
+}
+
+const std::string& WebRun::progressText(double seconds) {
+    progressText_ = progressFigures(state_->progress.bytesRead(),
+                                    static_cast<std::uint64_t>(state_->request.size), seconds);
+    return progressText_;
 }
 
 } // namespace vorel::web

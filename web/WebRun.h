@@ -35,12 +35,16 @@ public:
     const std::optional<std::string>& failure() const { return failure_; }
     // The input's bytes read so far.
     double bytesRead() const;
+    // The progress as the other programs show it: "1.5 GiB of 2.0 GiB (75%), 812.0 MiB/s", after
+    // `seconds` of the run; valid until the next call.
+    const std::string& progressText(double seconds);
 
 private:
     struct State;
     std::unique_ptr<State> state_;
     std::string proposedName_;
     std::optional<std::string> failure_;
+    std::string progressText_;
 };
 
 } // namespace vorel::web
