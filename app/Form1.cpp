@@ -76,7 +76,9 @@ RunOutcome TForm1::convert(std::optional<std::string> given) {
         TForm1& form;
         ~Forget() { form.window_ = nullptr; }
     } forget{*this};
-    return runConversion(*this, *files_, DecoderPath::Best, this);
+    Settings settings;
+    settings.progress = this;
+    return runConversion(*this, *files_, settings).outcome;
 }
 
 std::optional<std::string> TForm1::askInputPath() {

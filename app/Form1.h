@@ -1,7 +1,6 @@
 #pragma once
 
-#include "conversion/ConversionRun.h"
-#include "conversion/Dialogs.h"
+#include "conversion/DialogRun.h"
 #include "conversion/Progress.h"
 #include "platform/FileSystem.h"
 #include "platform/Forms.h"

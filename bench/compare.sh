@@ -176,8 +176,8 @@ if [ "$image_mib" -gt 0 ]; then
 fi
 
 echo "== Ways of reading, by median time of ${WAYS_RUNS:-15} runs: on one processor and on two, at rest and with a busy loop on the second"
-# VOREL_READING picks the way: in-turn on the run's thread alone, side-by-side on workers that read
-# and decode blocks of their own while the run writes their images (the default wherever two
+# VOREL_READING picks the way: sequential on the run's thread alone, parallel on workers that read
+# and decode chunks of their own while the run writes their images (the default wherever two
 # processors may be used). The ways take turns, a run each, so that a machine whose speed drifts
 # over a minute moves them all alike. A machine of two processors cannot show more: the ratios on
 # more come from a machine that has them.
@@ -213,7 +213,7 @@ if [ -z "$second" ] || [ -z "$(command -v taskset)" ]; then
 else
     hog=""
     trap '[ -z "$hog" ] || kill "$hog" 2> "$sink"; [ -n "${WORK:-}" ] || rm -rf "$work"' EXIT
-    ways="cat in-turn side-by-side default"
+    ways="cat sequential parallel default"
     for load in "at rest" "second busy"; do
         if [ "$load" = "second busy" ]; then
             taskset -c "$second" sh -c 'while :; do :; done' &

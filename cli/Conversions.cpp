@@ -3,39 +3,17 @@
 #include "cli/Messages.h"
 #include "cli/ProgressLine.h"
 #include "cli/ShownName.h"
-#include "conversion/ConversionRun.h"
-#include "conversion/DumpConverter.h"
-#include "conversion/DumpWritingRun.h"
 #include "conversion/OutputName.h"
 #include "platform/Error.h"
 
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <functional>
 #include <memory>
 
 namespace vorel::cli {
 
 namespace {
-
-class CommandLineDialogs : public Dialogs {
-public:
-    using Answer = std::function<std::string(const std::string& proposedName)>;
-
-    CommandLineDialogs(std::string input, Answer output)
-        : input_(std::move(input)), output_(std::move(output)) {}
-
-    std::optional<std::string> askInputPath() override { return input_; }
-    std::optional<std::string> askOutputPath(const std::string& proposedName,
-                                             const std::string&) override {
-        return output_(proposedName);
-    }
-
-private:
-    std::string input_;
-    Answer output_;
-};
 
 // Without a progress line, the conversion still hears of an interruption that the system only
 // reports (see Console::interruptionRequested).
@@ -66,11 +44,9 @@ template <typename T> bool contains(const std::vector<T>& items, const T& item) 
 
 } // namespace
 
-Conversions::Conversions(Console& console, FileSystem& files, DecoderPath decoder,
-                         bool showProgress, bool force, const std::vector<std::string>& inputs,
-                         Task task, const ReadingOptions& reading)
-    : console_(console), files_(files), decoder_(decoder), reading_(reading),
-      showProgress_(showProgress), force_(force), task_(task) {
+Conversions::Conversions(Console& console, FileSystem& files,
+                         const std::vector<std::string>& inputs, const Task& task)
+    : console_(console), files_(files), task_(task) {
     for (const std::string& input : inputs)
         if (const std::optional<FileIdentity> identity = inputIdentity(input))
             inputs_.push_back(*identity);
@@ -112,7 +88,7 @@ std::optional<FileIdentity> Conversions::checkOutput(const std::string& input,
     if (identity && contains(inputs_, *identity))
         throw Error(0, "An INPUT of this run; not replaced", shownOutput(output));
     // Devices, FIFOs and the standard output are written to, as the user asked.
-    if (!force_ && output != "-" && files_.isRegularFile(output))
+    if (!task_.force && output != "-" && files_.isRegularFile(output))
         throw Error(0, output + " exists; not replaced (-f replaces it).", shownInput(input));
     return identity;
 }
@@ -125,48 +101,37 @@ void Conversions::remember(const std::string& output, std::optional<FileIdentity
         written_.push_back(*after);
 }
 
-RunOutcome Conversions::run(Dialogs& dialogs, const std::string& input, Progress* progress,
-                            DumpCounts& counts) {
-    switch (task_.direction) {
-    case Direction::ToImage:
-        return runConversion(dialogs, files_, decoder_, progress, &counts, reading_);
-    case Direction::ToDump:
-        return runDumpWriting(dialogs, files_, task_.ending, decoder_, progress, &counts);
-    case Direction::Test:
-        break;
-    }
-    const std::unique_ptr<InputFile> file = files_.openRead(input);
-    try {
-        counts = testDump(*file, decoder_, progress);
-        // Closing tells whether the dump changed while it was read.
-        file->close();
-    } catch (const ConversionCancelled&) {
-        return RunOutcome::Cancelled;
-    } catch (const Error& error) {
-        if (error.path().empty())
-            throw error.withPath(input);
-        throw;
-    }
-    return RunOutcome::Converted;
+// The run of one INPUT: its output checked before it is opened, as the desktop program would
+// ask for it, after the input is opened and, for a dump, its length checked.
+JobResult Conversions::run(const std::string& input, const std::optional<std::string>& output,
+                           Progress* progress) {
+    Settings settings = task_.settings;
+    settings.progress = progress;
+    Job job(files_, input);
+    if (task_.direction == Direction::Test)
+        return job.test(settings);
+    const bool toDump = task_.direction == Direction::ToDump;
+    if (toDump)
+        job.checkImageLength();
+    const std::string chosen = outputFor(input, output, toDump ? job.dumpName() : job.imageName());
+    const std::optional<FileIdentity> before = checkOutput(input, chosen);
+    std::unique_ptr<OutputTarget> target = files_.openOutput(chosen, job.input());
+    const JobResult result = toDump ? job.writeDump(std::move(target), settings)
+                                    : job.writeImage(std::move(target), settings);
+    if (result.outcome == RunOutcome::Converted)
+        remember(chosen, before);
+    return result;
 }
 
 bool Conversions::convert(const std::string& input, const std::optional<std::string>& output) {
-    std::string chosen;
-    std::optional<FileIdentity> before;
-    CommandLineDialogs dialogs(input, [&](const std::string& proposedName) {
-        chosen = outputFor(input, output, proposedName);
-        before = checkOutput(input, chosen);
-        return chosen;
-    });
     try {
         if (input.empty())
             throw Error::fromCode(code::kInvalidFilename, kEmptyName);
         const auto start = std::chrono::steady_clock::now();
-        DumpCounts counts;
-        RunOutcome outcome;
+        JobResult result;
         {
             std::unique_ptr<Progress> progress;
-            if (showProgress_) {
+            if (task_.showProgress) {
                 progress = std::make_unique<ProgressLine>(
                     shownName(shownInput(input)),
                     [this](std::string_view text) {
@@ -181,15 +146,13 @@ bool Conversions::convert(const std::string& input, const std::optional<std::str
             } else {
                 progress = std::make_unique<InterruptionOnly>(console_);
             }
-            outcome = run(dialogs, input, progress.get(), counts);
+            result = run(input, output, progress.get());
         }
-        if (outcome == RunOutcome::Cancelled)
+        if (result.outcome == RunOutcome::Cancelled)
             console_.endInterrupted();
-        if (task_.direction != Direction::Test)
-            remember(chosen, before);
         if (task_.verbose)
             report(doneLine(
-                shownName(shownInput(input)), task_.direction, counts,
+                shownName(shownInput(input)), task_.direction, result.counts,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
         return true;
     } catch (const Error& error) {

@@ -26,17 +26,11 @@ bool decoderFromEnvironment(vorel::DecoderPath& path) {
     return vorel::decoderPathFromName(name, path) && vorel::isDecoderPathAvailable(path);
 }
 
-// VOREL_READING=in-turn|side-by-side picks how a dump file is read, for the same
-// comparisons; an input that does not allow the way asked for is read in turn.
-bool readingFromEnvironment(vorel::ReadingOptions& reading) {
+// VOREL_READING=sequential|parallel picks how a dump file is read, for the same comparisons; an
+// input that does not allow the way asked for is read sequentially.
+bool readingFromEnvironment(vorel::Reading& reading) {
     const char* name = std::getenv("VOREL_READING");
-    if (!name || !*name)
-        return true;
-    vorel::ReadingPlan::Way way;
-    if (!vorel::readingWayFromName(name, way))
-        return false;
-    reading.way = way;
-    return true;
+    return !name || !*name || vorel::readingWayFromName(name, reading.way);
 }
 
 // The help or the version on stdout; a failure to write it is reported like any other.
@@ -94,19 +88,18 @@ int main(int argc, char** argv) {
     if (line.action == CommandLine::Action::Version)
         return print(*console, std::string("vorel-convert ") + VOREL_PRODUCT_VERSION_TEXT + "\n");
 
-    vorel::DecoderPath decoder = vorel::DecoderPath::Best;
-    if (!decoderFromEnvironment(decoder))
+    vorel::cli::Task task;
+    if (!decoderFromEnvironment(task.settings.path))
         return usageError(*console, "VOREL_DECODER names no decoder of this processor");
-    vorel::ReadingOptions reading;
-    if (!readingFromEnvironment(reading))
+    if (!readingFromEnvironment(task.settings.reading))
         return usageError(*console, "VOREL_READING names no way of reading");
 
     console->cleanUpOnInterruption();
-    vorel::cli::Task task;
     task.direction = line.dump   ? vorel::cli::Direction::ToDump
                      : line.test ? vorel::cli::Direction::Test
                                  : vorel::cli::Direction::ToImage;
-    task.ending = line.crLf ? vorel::LineEnding::CrLf : vorel::LineEnding::Lf;
+    task.settings.lineEnding = line.crLf ? vorel::LineEnding::CrLf : vorel::LineEnding::Lf;
+    task.force = line.force;
     task.verbose = line.verbose;
     // A dump is text, which a terminal may show; an image is not.
     const std::unique_ptr<vorel::FileSystem> native = vorel::makeNativeFileSystem(
@@ -124,10 +117,9 @@ int main(int argc, char** argv) {
             names.push_back(input.name);
     // A dump on the terminal would be broken up by a progress line on the same screen.
     const bool dumpOnTerminal = line.dump && console->isTerminal(vorel::Console::Stream::Output);
-    vorel::cli::Conversions conversions(*console, files, decoder,
-                                        !line.quiet && !dumpOnTerminal &&
-                                            console->isTerminal(vorel::Console::Stream::Error),
-                                        line.force, names, task, reading);
+    task.showProgress =
+        !line.quiet && !dumpOnTerminal && console->isTerminal(vorel::Console::Stream::Error);
+    vorel::cli::Conversions conversions(*console, files, names, task);
     int status = 0;
     for (const vorel::cli::Input& input : inputs) {
         if (input.failure) {

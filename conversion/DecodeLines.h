@@ -50,16 +50,21 @@ inline void countRun(DumpCounts& counts, const DecodedRun& run) {
 // `Image` is where the image goes: the writer of the output file (BufferedWriter) or the image of
 // one block (BlockImage). Either gives room with reserve(), takes what was written with commit(),
 // and takes zeros with addZeros(), without making them where makesHoles() says so.
+//
+// With `lastPiece`, the loop also returns, with no fault, at the first line start once the reader
+// has taken more pieces of text than that: a run that goes a read at a time. reader.ended() tells
+// it from the end.
 template <typename Image>
 std::optional<LineFault> decodeLines(LineReader& reader, Image& output,
-                                     detail::BlockDecoder decodeBlock, DumpCounts& counts) {
+                                     detail::BlockDecoder decodeBlock, DumpCounts& counts,
+                                     std::uint64_t lastPiece = ~std::uint64_t{0}) {
     // The block decoders frame LF and CR LF line ends only: a text with CR line ends goes line by
     // line.
     const bool lfLineEnds = !reader.form().crLineEnds;
     if (!lfLineEnds)
         decodeBlock = nullptr;
     const bool holes = lfLineEnds && output.makesHoles();
-    while (!reader.atEnd()) {
+    while (reader.piecesTaken() <= lastPiece && !reader.atEnd()) {
         if (holes) {
             // Runs of zero blocks become holes in the file, and their zeros are never made.
             const detail::DecodedRun zeros =

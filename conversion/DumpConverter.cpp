@@ -9,6 +9,7 @@
 #include "platform/Error.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,106 +29,121 @@ namespace {
     throw Error::format(std::move(message));
 }
 
-// Takes the image and keeps nothing: zeros it is not even handed.
-class DiscardedImage : public OutputFile {
+// Reads the text sequentially, a read at a time, and decodes it line by line. `fromStart`: the
+// start was read at offsets, after which read() may go on anywhere: the text is read again from
+// its start, at offsets too.
+class SequentialDecoding : public detail::Steps {
 public:
-    void write(const void*, std::size_t) override {}
-    void close() override {}
-    const std::string& path() const override { return path_; }
-    std::size_t holeBlockSize() const override { return 4096; }
-    void skipZeros(std::size_t) override {}
+    SequentialDecoding(InputFile& input, BufferedWriter& output, detail::BlockDecoder decodeBlock,
+                       Progress* progress, const Reading& plan, bool fromStart)
+        : fromStart_(fromStart ? std::make_unique<PositionalReads>(input) : nullptr),
+          text_(fromStart_ ? *fromStart_ : input, plan.readSize),
+          reader_(progress
+                      ? static_cast<BlockSource&>(watched_.emplace(text_, *progress, input.size()))
+                      : text_),
+          output_(output), decodeBlock_(decodeBlock) {}
+
+    bool step() override {
+        if (const std::optional<LineFault> fault =
+                decodeLines(reader_, output_, decodeBlock_, counts_,
+                            std::max<std::uint64_t>(reader_.piecesTaken(), 1)))
+            throwLineError(*fault);
+        if (!reader_.ended())
+            return true;
+        output_.flush();
+        return false;
+    }
+    const DumpCounts& counts() const override { return counts_; }
 
 private:
-    std::string path_;
+    std::unique_ptr<PositionalReads> fromStart_;
+    TextBlocks text_;
+    std::optional<ProgressBlocks> watched_;
+    LineReader reader_;
+    BufferedWriter& output_;
+    detail::BlockDecoder decodeBlock_;
+    DumpCounts counts_;
 };
 
-// Reads the text in turn, a block at a time, and decodes it line by line.
-DumpCounts convertLines(InputFile& input, BufferedWriter& output, detail::BlockDecoder decodeBlock,
-                        Progress* progress, const ReadingPlan& plan) {
-    TextBlocks inTurn(input, plan.blockSize);
-    BlockSource* blocks = &inTurn;
-    std::optional<ProgressBlocks> watched;
-    if (progress)
-        blocks = &watched.emplace(*blocks, *progress, input.size());
-    LineReader reader(*blocks);
-    DumpCounts counts;
-    if (const std::optional<LineFault> fault = decodeLines(reader, output, decodeBlock, counts))
-        throwLineError(*fault);
-    output.flush();
-    return counts;
-}
+// Writes the images of the chunks in the file's order, a chunk a step, telling the frame of each
+// chunk and asking it before each whether to stop, as ProgressBlocks does for the text; a bad
+// line's number counts the lines of the chunks before its own.
+class ParallelDecoding : public detail::Steps {
+public:
+    ParallelDecoding(InputFile& input, BufferedWriter& output, const TextForm& form,
+                     std::uint64_t size, detail::BlockDecoder decodeBlock, Progress* progress,
+                     const Reading& plan)
+        : chunks_(input, form, size, decodeBlock, plan.chunkSize(), plan.workers, plan.readSize),
+          output_(output), progress_(progress), size_(size) {}
 
-// Writes the images of the blocks in the file's order, telling the frame of each block and asking
-// it before each whether to stop, as ProgressBlocks does for the text; a bad line's number counts
-// the lines of the blocks before its own.
-DumpCounts writeInOrder(SideBySideBlocks& blocks, BufferedWriter& output, Progress* progress,
-                        std::optional<std::uint64_t> total) {
-    DumpCounts counts;
-    std::uint64_t linesBefore = 0;
-    for (;;) {
-        if (progress && progress->stopRequested())
+    bool step() override {
+        if (progress_ && progress_->stopRequested())
             throw ConversionCancelled{};
-        const DecodedBlock* block = blocks.next();
-        if (!block)
-            break;
-        if (block->fault)
-            throwLineError({linesBefore + block->fault->line, block->fault->image});
-        block->image.writeTo(output);
-        linesBefore += block->lines;
-        counts.dataLines += block->counts.dataLines;
-        counts.zeroBlockLines += block->counts.zeroBlockLines;
-        counts.blankLines += block->counts.blankLines;
-        counts.imageBytes += block->counts.imageBytes;
-        if (progress)
-            progress->update(block->fileEnd, total);
-        if (block->endsInput)
-            break;
+        const DecodedBlock* chunk = chunks_.next();
+        if (!chunk)
+            return finish();
+        if (chunk->fault)
+            throwLineError({linesBefore_ + chunk->fault->line, chunk->fault->image});
+        chunk->image.writeTo(output_);
+        linesBefore_ += chunk->lines;
+        counts_.dataLines += chunk->counts.dataLines;
+        counts_.zeroBlockLines += chunk->counts.zeroBlockLines;
+        counts_.blankLines += chunk->counts.blankLines;
+        counts_.imageBytes += chunk->counts.imageBytes;
+        if (progress_)
+            progress_->update(chunk->fileEnd, size_);
+        if (chunk->endsInput)
+            return finish();
+        return true;
     }
-    output.flush();
-    return counts;
-}
+    const DumpCounts& counts() const override { return counts_; }
 
-// Side by side where the text is 8-bit; nullopt, with nothing written, where it is UTF-16.
-std::optional<DumpCounts> convertSideBySide(InputFile& input, BufferedWriter& output,
-                                            detail::BlockDecoder decodeBlock, Progress* progress,
-                                            const ReadingPlan& plan) {
-    // The form is settled from the start of the file before any block is cut: whether a CR ends
-    // lines depends on the first 65,536 characters.
+private:
+    bool finish() {
+        output_.flush();
+        return false;
+    }
+
+    SideBySideBlocks chunks_;
+    BufferedWriter& output_;
+    Progress* progress_;
+    std::uint64_t size_;
+    std::uint64_t linesBefore_ = 0;
+    DumpCounts counts_;
+};
+
+} // namespace
+
+std::unique_ptr<detail::Steps> detail::startDecoding(InputFile& input, BufferedWriter& output,
+                                                     DecoderPath path, Progress* progress,
+                                                     const Reading& plan) {
+    const detail::BlockDecoder decodeBlock = detail::blockDecoderFor(path);
+    if (plan.way != Reading::Way::Parallel)
+        return std::make_unique<SequentialDecoding>(input, output, decodeBlock, progress, plan,
+                                                    false);
+    // The form is settled from the start of the file before any chunk is cut: whether a CR ends
+    // lines depends on the first 65,536 characters. Parallel where the text is 8-bit.
     PositionalReads start(input);
     const TextForm form = TextInput(start).form();
     const std::optional<std::uint64_t> size = input.size();
-    if (form.encoding != TextForm::Encoding::EightBit || !size)
-        return std::nullopt;
-    SideBySideBlocks blocks(input, form, *size, decodeBlock, plan.takenSize(), plan.workers,
-                            plan.blockSize);
-    return writeInOrder(blocks, output, progress, size);
+    if (form.encoding == TextForm::Encoding::EightBit && size)
+        return std::make_unique<ParallelDecoding>(input, output, form, *size, decodeBlock, progress,
+                                                  plan);
+    return std::make_unique<SequentialDecoding>(input, output, decodeBlock, progress, plan, true);
 }
-
-} // namespace
 
 DumpCounts convertDump(InputFile& input, BufferedWriter& output, DecoderPath path,
                        Progress* progress) {
     return convertDump(input, output, path, progress, planReading(input));
 }
 
-DumpCounts testDump(InputFile& input, DecoderPath path, Progress* progress) {
-    DiscardedImage nowhere;
-    BufferedWriter writer(nowhere);
-    return convertDump(input, writer, path, progress);
-}
-
 DumpCounts convertDump(InputFile& input, BufferedWriter& output, DecoderPath path,
-                       Progress* progress, const ReadingPlan& plan) {
-    const detail::BlockDecoder decodeBlock = detail::blockDecoderFor(path);
-    if (plan.way != ReadingPlan::Way::SideBySide)
-        return convertLines(input, output, decodeBlock, progress, plan);
-    if (const std::optional<DumpCounts> counts =
-            convertSideBySide(input, output, decodeBlock, progress, plan))
-        return *counts;
-    // The start was read at offsets, after which read() may go on anywhere: the text is read
-    // again from its start, at offsets too.
-    PositionalReads fromStart(input);
-    return convertLines(fromStart, output, decodeBlock, progress, plan);
+                       Progress* progress, const Reading& plan) {
+    const std::unique_ptr<detail::Steps> steps =
+        detail::startDecoding(input, output, path, progress, plan);
+    while (steps->step()) {
+    }
+    return steps->counts();
 }
 
 } // namespace vorel

@@ -29,6 +29,7 @@ public:
     const unsigned char* data() const { return buffer_.get() + pos_; }
     std::size_t wholeLines() const { return (end_ - pos_) / kLine; }
     bool ended() const { return ended_; }
+    std::uint64_t reads() const { return reads_; }
     void skipLines(std::size_t lines) { pos_ += lines * kLine; }
     std::uint64_t bytesRead() const { return read_; }
     std::size_t partLeft() const { return end_ - pos_; }
@@ -47,6 +48,7 @@ public:
         if (progress_)
             progress_->update(read_, total_);
         ended_ = got == 0;
+        ++reads_;
         return !ended_;
     }
 
@@ -60,6 +62,7 @@ private:
     std::size_t end_ = 0;
     std::uint64_t read_ = 0;
     bool ended_ = false;
+    std::uint64_t reads_ = 0;
 };
 
 // The zero lines at `bytes`, of `lines`, up to a zero block's.
@@ -84,60 +87,107 @@ Error imageLengthError(std::uint64_t size) {
                          " bytes long; a dump holds whole lines of 16 bytes");
 }
 
-DumpCounts writeDump(InputFile& image, BufferedWriter& output, LineEnding ending, DecoderPath path,
-                     Progress* progress, std::size_t readSize) {
-    if (const std::optional<std::uint64_t> size = image.size(); size && *size % kLine != 0)
-        throw imageLengthError(*size);
-    const detail::BlockEncoder encode = detail::blockEncoderFor(path);
-    const bool crLf = ending == LineEnding::CrLf;
-    const std::size_t lineSize = detail::kDumpLineSize + crLf;
-    const char* const zeroBlock = crLf ? "STE\r\n" : "STE\n";
-    char zeroLine[detail::kDumpLineSize + 1];
-    static constexpr unsigned char kZeros[kLine] = {};
-    detail::writeDumpLine(kZeros, zeroLine, crLf);
+namespace {
 
-    DumpCounts counts;
-    ImageBlocks blocks(image, progress, readSize);
-    bool more = blocks.read();
-    for (;;) {
-        const std::size_t lines = blocks.wholeLines();
+// writeDump a read at a time.
+class DumpWriting : public detail::Steps {
+public:
+    DumpWriting(InputFile& image, BufferedWriter& output, LineEnding ending, DecoderPath path,
+                Progress* progress, std::size_t readSize)
+        : output_(output), encode_(detail::blockEncoderFor(path)),
+          crLf_(ending == LineEnding::CrLf), lineSize_(detail::kDumpLineSize + crLf_),
+          zeroBlock_(crLf_ ? "STE\r\n" : "STE\n"), blocks_(image, progress, readSize) {
+        if (const std::optional<std::uint64_t> size = image.size(); size && *size % kLine != 0)
+            throw imageLengthError(*size);
+        static constexpr unsigned char kZeros[kLine] = {};
+        detail::writeDumpLine(kZeros, zeroLine_, crLf_);
+    }
+
+    bool step() override {
+        if (!started_) {
+            started_ = true;
+            more_ = blocks_.read();
+            return true;
+        }
+        const std::uint64_t reads = blocks_.reads();
+        while (blocks_.reads() == reads)
+            if (!writeSome())
+                return finish();
+        return true;
+    }
+    const DumpCounts& counts() const override { return counts_; }
+
+private:
+    // Writes the lines up to the next read, or reads; false at the end of the image.
+    bool writeSome() {
+        const std::size_t lines = blocks_.wholeLines();
         if (lines == 0) {
-            if (more) {
-                more = blocks.read();
-                continue;
-            }
-            break;
+            if (!more_)
+                return false;
+            more_ = blocks_.read();
+            return true;
         }
         // The data lines up to the next zero line, as many as the writer has room for.
-        char* out = reinterpret_cast<char*>(output.reserve(lineSize));
-        const std::size_t room = std::min(lines, output.room() / lineSize);
-        const std::size_t encoded = encode(blocks.data(), room, out, crLf);
-        output.commit(encoded * lineSize);
-        blocks.skipLines(encoded);
-        counts.dataLines += encoded;
+        char* out = reinterpret_cast<char*>(output_.reserve(lineSize_));
+        const std::size_t room = std::min(lines, output_.room() / lineSize_);
+        const std::size_t encoded = encode_(blocks_.data(), room, out, crLf_);
+        output_.commit(encoded * lineSize_);
+        blocks_.skipLines(encoded);
+        counts_.dataLines += encoded;
         if (encoded == room)
-            continue;
+            return true;
         // A zero line: the start of a zero block, or of a shorter run of zero lines, or of one the
         // next read may show to be either.
-        const std::size_t zeros = zeroLines(blocks.data(), lines - encoded);
+        const std::size_t zeros = zeroLines(blocks_.data(), lines - encoded);
         if (zeros == kLinesPerZeroBlock) {
-            putText(output, zeroBlock, std::strlen(zeroBlock));
-            blocks.skipLines(kLinesPerZeroBlock);
-            ++counts.zeroBlockLines;
-        } else if (zeros == lines - encoded && more) {
-            more = blocks.read();
+            putText(output_, zeroBlock_, std::strlen(zeroBlock_));
+            blocks_.skipLines(kLinesPerZeroBlock);
+            ++counts_.zeroBlockLines;
+        } else if (zeros == lines - encoded && more_) {
+            more_ = blocks_.read();
         } else {
             for (std::size_t i = 0; i < zeros; ++i)
-                putText(output, zeroLine, lineSize);
-            blocks.skipLines(zeros);
-            counts.dataLines += zeros;
+                putText(output_, zeroLine_, lineSize_);
+            blocks_.skipLines(zeros);
+            counts_.dataLines += zeros;
         }
+        return true;
     }
-    if (blocks.partLeft() != 0)
-        throw imageLengthError(blocks.bytesRead());
-    output.flush();
-    counts.imageBytes = blocks.bytesRead();
-    return counts;
+    bool finish() {
+        if (blocks_.partLeft() != 0)
+            throw imageLengthError(blocks_.bytesRead());
+        output_.flush();
+        counts_.imageBytes = blocks_.bytesRead();
+        return false;
+    }
+
+    BufferedWriter& output_;
+    detail::BlockEncoder encode_;
+    bool crLf_;
+    std::size_t lineSize_;
+    const char* zeroBlock_;
+    char zeroLine_[detail::kDumpLineSize + 1];
+    ImageBlocks blocks_;
+    bool started_ = false;
+    bool more_ = false;
+    DumpCounts counts_;
+};
+
+} // namespace
+
+std::unique_ptr<detail::Steps> detail::startDumpWriting(InputFile& image, BufferedWriter& output,
+                                                        LineEnding ending, DecoderPath path,
+                                                        Progress* progress, std::size_t readSize) {
+    return std::make_unique<DumpWriting>(image, output, ending, path, progress, readSize);
+}
+
+DumpCounts writeDump(InputFile& image, BufferedWriter& output, LineEnding ending, DecoderPath path,
+                     Progress* progress, std::size_t readSize) {
+    const std::unique_ptr<detail::Steps> steps =
+        detail::startDumpWriting(image, output, ending, path, progress, readSize);
+    while (steps->step()) {
+    }
+    return steps->counts();
 }
 
 } // namespace vorel

@@ -3,12 +3,14 @@
 #include "conversion/DecoderPath.h"
 #include "conversion/DumpCounts.h"
 #include "conversion/Progress.h"
+#include "conversion/Steps.h"
 #include "platform/BufferedWriter.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace vorel {
 
@@ -30,6 +32,14 @@ inline constexpr std::size_t kDumpWriterReadSize = std::size_t{1} << 18;
 DumpCounts writeDump(InputFile& image, BufferedWriter& output, LineEnding ending,
                      DecoderPath path = DecoderPath::Best, Progress* progress = nullptr,
                      std::size_t readSize = kDumpWriterReadSize);
+
+namespace detail {
+// writeDump a read at a time: the first step reads, each further one writes the lines read and
+// reads the next part. The length is checked here, as writeDump checks it.
+std::unique_ptr<Steps> startDumpWriting(InputFile& image, BufferedWriter& output, LineEnding ending,
+                                        DecoderPath path, Progress* progress,
+                                        std::size_t readSize = kDumpWriterReadSize);
+} // namespace detail
 
 // The error for an image of `size` bytes that no dump can hold.
 Error imageLengthError(std::uint64_t size);

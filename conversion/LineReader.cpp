@@ -13,14 +13,15 @@ bool allBlank(const char* text, std::size_t size) {
 
 } // namespace
 
-LineReader::LineReader(InputFile& file, std::size_t bufferSize)
-    : ownBlocks_(std::make_unique<TextBlocks>(file, bufferSize)), blocks_(*ownBlocks_),
+LineReader::LineReader(InputFile& file, std::size_t readSize)
+    : ownBlocks_(std::make_unique<TextBlocks>(file, readSize)), blocks_(*ownBlocks_),
       form_(blocks_.form()) {}
 
 bool LineReader::fill() {
     if (textDone_)
         return false;
     const std::string_view block = blocks_.next();
+    ++pieces_;
     before_ += end_;
     block_ = block.data();
     pos_ = 0;

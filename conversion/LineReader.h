@@ -38,12 +38,12 @@ struct DumpLine {
 //    unless a second mark comes first, which ends the input.
 class LineReader {
 public:
-    // Small enough that a block is still in the processor's cache when it is decoded: reading
-    // 256 KiB at a time costs less than 1 MiB, and the calls stay few.
-    static constexpr std::size_t kDefaultBufferSize = std::size_t{1} << 18;
+    // Small enough that what one read brings is still in the processor's cache when it is
+    // decoded, large enough that the calls stay few.
+    static constexpr std::size_t kDefaultReadSize = std::size_t{1} << 18;
 
     // Reads the start of the file, which settles the text's form.
-    explicit LineReader(InputFile& file, std::size_t bufferSize = kDefaultBufferSize);
+    explicit LineReader(InputFile& file, std::size_t readSize = kDefaultReadSize);
     // Over the characters of blocks that someone else reads; a line may run across any number of
     // them. The lines that begin `lineStartLimit` characters or more into the text are left to
     // whoever reads on from there: atEnd() says true before them. A line that begins before it is
@@ -58,6 +58,11 @@ public:
     bool atEnd();
     // Lines read so far: the number of the last one.
     std::uint64_t linesRead() const { return lineNumber_; }
+    // The pieces of text taken from the source so far: a run that goes a read at a time stops
+    // at the first line start after one more.
+    std::uint64_t piecesTaken() const { return pieces_; }
+    // Whether atEnd() has found the end of the input (not merely the limit).
+    bool ended() const { return inputEnded_; }
     // Whether an end-of-file mark ended the input (at a line start, or the second in a line).
     bool endedAtMark() const { return endedAtMark_; }
     // The next line; call only when atEnd() said false.
@@ -106,6 +111,7 @@ private:
     // The previous line was yielded from its first 47 characters; the rest is still to be skipped.
     bool restPending_ = false;
     std::uint64_t lineNumber_ = 0;
+    std::uint64_t pieces_ = 0;
     char kept_[kDataLineColumns];
 };
 

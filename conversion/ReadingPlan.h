@@ -5,52 +5,42 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <optional>
 
 namespace vorel {
 
-// How convertDump reads its input.
-struct ReadingPlan {
+// How a dump is read: as a frame asks for it, and as planReading() settles it for an input.
+struct Reading {
     enum class Way {
-        InTurn,     // reads, decodes and writes in turn, on the run's thread
-        SideBySide, // workers read and decode blocks of their own; the run writes their images
-                    // in order (SideBySide.h)
+        Either,     // asked: whichever suits the input; never settled
+        Sequential, // reads, decodes and writes one read after another, on the run's thread
+        Parallel,   // workers read and decode chunks of their own; the run writes their images
+                    // in order (ParallelReading.h)
     };
-    Way way = Way::InTurn;
-    std::size_t blockSize = LineReader::kDefaultBufferSize; // read at once
-    unsigned workers = 1; // side by side: the threads that decode, the run's among them
-    // Side by side: the blocks a worker takes at a time, each read in turn into the same buffer.
-    // Fewer hand-overs between the workers and the run, with the text still read in cache-sized
-    // blocks.
-    unsigned span = 4;
+    Way way = Way::Either;
+    std::size_t readSize = LineReader::kDefaultReadSize; // what one read asks of the file
+    // Parallel: the threads that decode, the run's among them; asked 0, one for each usable
+    // processor, at most kMostWorkers.
+    unsigned workers = 0;
+    // Parallel: the reads a worker's chunk is made of, each into the same buffer. Fewer chunks
+    // passed between the workers and the run, with the text still read in cache-sized pieces.
+    unsigned readsPerChunk = 4;
 
-    // Side by side: the bytes a worker takes at a time.
-    std::size_t takenSize() const { return blockSize * std::max(span, 1u); }
+    // Parallel: the bytes of the file a worker takes at a time.
+    std::size_t chunkSize() const { return readSize * std::max(readsPerChunk, 1u); }
 };
 
-// What a caller may ask beyond what suits the input: a way, to compare them (side by side where
-// the input does not allow it gives reading in turn); other blocks and workers, for the tests.
-struct ReadingOptions {
-    std::optional<ReadingPlan::Way> way;
-    std::size_t blockSize = LineReader::kDefaultBufferSize;
-    unsigned workers = 0; // 0: one for each usable processor, at most kMostWorkers
-    unsigned span = 4;
-};
-
-// More would add memory and hand-overs, not speed: writing the images in order is the run's
+// More would add memory and queue traffic, not speed: writing the images in order is the run's
 // thread's alone.
 inline constexpr unsigned kMostWorkers = 8;
 
-// Side by side where the input is a file of known size read at offsets, two processors or more
-// may be used, and the file holds a block for each of them; in turn otherwise, or where `options`
-// asks for it. Measured on a machine of two processors (bench/compare.sh), side by side took about
-// 0.65 of the time of reading in turn, for about a tenth more processor time; on one processor it
-// could only add hand-overs.
-ReadingPlan planReading(const InputFile& input, const ReadingOptions& options = {});
+// The reading `asked` for `input`, settled: parallel where the input is a file of known size read
+// at offsets, two processors or more may be used, and the file holds a chunk for each of them;
+// sequential otherwise. A way asked for is kept where the input allows it (parallel needs a file
+// read at offsets), so that the ways can be compared; on one processor parallel reading could only
+// add queue traffic.
+Reading planReading(const InputFile& input, const Reading& asked = {});
 
-// "in-turn", "side-by-side".
-const char* readingWayName(ReadingPlan::Way way);
-// The way of that name, or false when none has it.
-bool readingWayFromName(const char* name, ReadingPlan::Way& way);
+// The way named "sequential" or "parallel", or false when none has that name.
+bool readingWayFromName(const char* name, Reading::Way& way);
 
 } // namespace vorel

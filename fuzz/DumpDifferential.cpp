@@ -118,10 +118,10 @@ std::string compareDecoding(std::string_view text, std::size_t chunk, std::size_
 // The whole converter, reading in turn with its full-size block; or side by side, with blocks of
 // `plan`'s size into an output that holds holes, so that blocks begin at every line end, mark and
 // bad line.
-std::string compareConverter(std::string_view text, std::size_t chunk, const ReadingPlan& plan,
+std::string compareConverter(std::string_view text, std::size_t chunk, const Reading& plan,
                              const ReferenceImage& expected) {
     test::MemoryInput input{std::string(text), chunk};
-    const bool inTurn = plan.way == ReadingPlan::Way::InTurn;
+    const bool inTurn = plan.way != Reading::Way::Parallel;
     test::MemoryOutput output(inTurn ? 0 : 64); // where it holds holes
     std::string error;
     try {
@@ -201,13 +201,13 @@ std::string differenceOn(const std::uint8_t* data, std::size_t size, Thoroughnes
                     compareDecoding(text, chunk, bufferSize, kPaths[i], capacity, expected);
     }
     if (difference.empty() && (full || size % 32 == 0))
-        difference = compareConverter(text, chunk, ReadingPlan{}, expected);
+        difference = compareConverter(text, chunk, Reading{}, expected);
     if (difference.empty() && (full || size % 4 == 2)) {
-        ReadingPlan sideBySide;
-        sideBySide.way = ReadingPlan::Way::SideBySide;
-        sideBySide.blockSize = bufferSize;
+        Reading sideBySide;
+        sideBySide.way = Reading::Way::Parallel;
+        sideBySide.readSize = bufferSize;
         sideBySide.workers = 2 + size % 2;
-        sideBySide.span = 1 + size / 8 % 3;
+        sideBySide.readsPerChunk = 1 + size / 8 % 3;
         difference = compareConverter(text, chunk, sideBySide, expected);
     }
     if (difference.empty())

@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         vorel::test::MemoryOutput output;
         vorel::BufferedWriter writer(output, 4096);
         // Small blocks: the full-size buffer of a run is what makes it slow under ASan.
-        vorel::ReadingPlan plan;
-        plan.blockSize = 4096;
+        vorel::Reading plan;
+        plan.readSize = 4096;
         vorel::convertDump(back, writer, path, nullptr, plan);
         if (output.bytes != image)
             fail("the dump converts back to other bytes");

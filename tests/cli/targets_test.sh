@@ -269,6 +269,29 @@ check "dump cut in mid-line: message ($(cat err.log))" \
     test "$(cat err.log)" = "vorel-convert: cut.txt: The dump changed while it was being read."
 rm -f cut.txt cut.fifo cut.first cut.rest
 
+# --- An image shrunk while -d reads it: the change is what is said, whatever length is left ---
+# Held still as above, through the dump's FIFO; 4 MiB of image is far more than the run reads
+# ahead. Left a length no multiple of 16, it once said the image's length; left a multiple, that
+# the dump changed.
+image_size=4194304
+for left in $((image_size - 5)) 1600; do
+    head -c $image_size /dev/zero | tr '\0' 'Z' > shrink.bin
+    mkfifo shrink.fifo
+    "$bin" -d -o shrink.fifo shrink.bin 2> err.log &
+    pid=$!
+    exec 9< shrink.fifo
+    head -c 65536 <&9 > shrink.first
+    truncate -s $left shrink.bin
+    cat <&9 > shrink.rest
+    exec 9<&-
+    wait $pid
+    status=$?
+    check "-d, image shrunk to $left bytes: exit 1" test $status -eq 1
+    check "-d, image shrunk to $left bytes: message ($(cat err.log))" \
+        test "$(cat err.log)" = "vorel-convert: shrink.bin: The image changed while it was being read."
+    rm -f shrink.bin shrink.fifo shrink.first shrink.rest
+done
+
 # --- Few descriptors: the run fails as "Too many open files" or succeeds, and says no more ---
 # The limits count from the descriptors this shell already holds (a test runner may hand on more
 # than the standard three), from too few to load the program's libraries to enough for the run.

@@ -1,6 +1,7 @@
-#include "conversion/ConversionRun.h"
+#include "conversion/DialogRun.h"
 
 #include "platform/Error.h"
+#include "tests/support/MemoryFiles.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
 
@@ -27,10 +28,12 @@ protected:
 
     // Runs the conversion and returns the error's code, or -1 after a success or a cancel.
     int run(RunOutcome expected = RunOutcome::Converted, Progress* progress = nullptr,
-            const ReadingOptions& reading = {}) {
+            const Reading& reading = {}) {
         try {
-            EXPECT_EQ(runConversion(dialogs, *files, DecoderPath::Best, progress, nullptr, reading),
-                      expected);
+            Settings settings;
+            settings.progress = progress;
+            settings.reading = reading;
+            EXPECT_EQ(runConversion(dialogs, *files, settings).outcome, expected);
             return -1;
         } catch (const Error& error) {
             lastError = error.what();
@@ -182,12 +185,12 @@ std::string manyLines(int count) {
 
 // Every way of reading, with blocks small enough for several of them: progress and cancel stay on
 // the run's thread whoever reads.
-std::vector<ReadingOptions> everyWayOfReading() {
-    std::vector<ReadingOptions> ways;
-    for (const ReadingPlan::Way way : {ReadingPlan::Way::InTurn, ReadingPlan::Way::SideBySide}) {
-        ReadingOptions options;
+std::vector<Reading> everyWayOfReading() {
+    std::vector<Reading> ways;
+    for (const Reading::Way way : {Reading::Way::Sequential, Reading::Way::Parallel}) {
+        Reading options;
         options.way = way;
-        options.blockSize = 64 * 1024;
+        options.readSize = 64 * 1024;
         options.workers = 3;
         ways.push_back(options);
     }
@@ -198,8 +201,8 @@ TEST_F(ConversionRunTest, ProgressHearsOfEveryBlockWithTheDumpsSize) {
     const std::string dump = manyLines(20000); // several read blocks
     test::writeFile(folder.file("board.txt"), dump);
     dialogs.input = folder.file("board.txt");
-    for (const ReadingOptions& reading : everyWayOfReading()) {
-        SCOPED_TRACE(readingWayName(*reading.way));
+    for (const Reading& reading : everyWayOfReading()) {
+        SCOPED_TRACE(reading.way == Reading::Way::Parallel ? "parallel" : "sequential");
         RecordingProgress progress;
         EXPECT_EQ(run(RunOutcome::Converted, &progress, reading), -1);
         ASSERT_GT(progress.bytesRead.size(), 2u);
@@ -215,8 +218,8 @@ TEST_F(ConversionRunTest, ProgressHearsOfEveryBlockWithTheDumpsSize) {
 TEST_F(ConversionRunTest, StopInMidRunIsACancelThatKeepsTheOldOutput) {
     test::writeFile(folder.file("board.txt"), manyLines(20000));
     dialogs.input = folder.file("board.txt");
-    for (const ReadingOptions& reading : everyWayOfReading()) {
-        SCOPED_TRACE(readingWayName(*reading.way));
+    for (const Reading& reading : everyWayOfReading()) {
+        SCOPED_TRACE(reading.way == Reading::Way::Parallel ? "parallel" : "sequential");
         test::writeFile(folder.file("board.bin"), "old image");
         RecordingProgress progress;
         progress.stopAfter = 1;
@@ -226,6 +229,146 @@ TEST_F(ConversionRunTest, StopInMidRunIsACancelThatKeepsTheOldOutput) {
         EXPECT_EQ(test::readFile(folder.file("board.bin")), "old image");
         EXPECT_EQ(folder.names(), (Names{"board.bin", "board.txt"}));
     }
+}
+
+// A target in memory that tells what it received and how it ended.
+struct Received {
+    std::string bytes;
+    bool committed = false;
+    bool discarded = false;
+};
+
+class MemoryTarget : public OutputTarget {
+public:
+    explicit MemoryTarget(Received& received) : file_(received), received_(received) {}
+    ~MemoryTarget() override { received_.discarded = !received_.committed; }
+    OutputFile& file() override { return file_; }
+    void commit() override { received_.committed = true; }
+    const std::string& path() const override { return file_.path(); }
+
+private:
+    struct File : OutputFile {
+        explicit File(Received& received) : received(received) {}
+        void write(const void* data, std::size_t size) override {
+            received.bytes.append(static_cast<const char*>(data), size);
+        }
+        void close() override {}
+        const std::string& path() const override { return name; }
+        Received& received;
+        std::string name = "memory";
+    };
+    File file_;
+    Received& received_;
+};
+
+enum class Direction { Image, Dump, Test };
+
+std::unique_ptr<JobRun> start(Job& job, Direction direction, Received& received,
+                              const Settings& settings) {
+    switch (direction) {
+    case Direction::Image:
+        return job.startImage(std::make_unique<MemoryTarget>(received), settings);
+    case Direction::Dump:
+        return job.startDump(std::make_unique<MemoryTarget>(received), settings);
+    case Direction::Test:
+        break;
+    }
+    return job.startTest(settings);
+}
+
+// A frame that drives a run a step at a time from an input without a path (the web edition's
+// worker, which awaits each step's writes) sees the output grow between steps and ends with what
+// the whole-file call gives, in every direction and way of reading.
+TEST(JobRun, AStepAtATimeGivesWhatTheWholeRunGives) {
+    const std::string dump = manyLines(20000);
+    const std::string image = repeated(kLineImage, 20000);
+    struct Row {
+        const char* name;
+        Direction direction;
+        std::string input;
+    } rows[] = {{"image", Direction::Image, dump},
+                {"dump", Direction::Dump, image},
+                {"test", Direction::Test, dump}};
+    for (const Row& row : rows)
+        for (Reading reading : everyWayOfReading()) {
+            SCOPED_TRACE(std::string(row.name) + ", " +
+                         (reading.way == Reading::Way::Parallel ? "parallel" : "sequential"));
+            Settings settings;
+            settings.reading = reading;
+            Received whole;
+            Job wholeJob(std::make_unique<test::MemoryInput>(row.input), "board.txt");
+            const JobResult expected = start(wholeJob, row.direction, whole, settings)->finish();
+
+            Received stepped;
+            Job job(std::make_unique<test::MemoryInput>(row.input), "board.txt");
+            std::unique_ptr<JobRun> run = start(job, row.direction, stepped, settings);
+            std::vector<std::size_t> sizes;
+            while (run->step())
+                sizes.push_back(stepped.bytes.size());
+            const JobResult result = run->finish();
+            EXPECT_GT(sizes.size(), 2u);
+            EXPECT_EQ(result.outcome, RunOutcome::Converted);
+            EXPECT_EQ(result.counts.lines(), 20000u);
+            EXPECT_EQ(result.counts.imageBytes, expected.counts.imageBytes);
+            EXPECT_EQ(stepped.committed, row.direction != Direction::Test);
+            EXPECT_TRUE(stepped.bytes == whole.bytes);
+            if (row.direction == Direction::Image)
+                EXPECT_TRUE(stepped.bytes == image);
+            if (row.direction != Direction::Test)
+                EXPECT_TRUE(std::any_of(sizes.begin(), sizes.end(), [&](std::size_t size) {
+                    return size > 0 && size < stepped.bytes.size();
+                })) << "nothing reached the target before the end";
+        }
+}
+
+// A run the frame drops before its end (a Cancel between steps) discards its target.
+TEST(JobRun, ADroppedRunDiscardsItsTarget) {
+    for (const Direction direction : {Direction::Image, Direction::Dump}) {
+        Received received;
+        Job job(std::make_unique<test::MemoryInput>(
+                    direction == Direction::Image ? manyLines(20000) : repeated(kLineImage, 20000)),
+                "board.txt");
+        std::unique_ptr<JobRun> run = start(job, direction, received, {});
+        EXPECT_TRUE(run->step());
+        EXPECT_TRUE(run->step());
+        run.reset();
+        EXPECT_TRUE(received.discarded);
+        EXPECT_FALSE(received.committed);
+    }
+}
+
+// A dump read sequentially is read in turn, a parallel one at offsets: a test (-t) reads as the
+// conversion does, as asked.
+TEST(JobRun, ATestReadsAsAConversionDoes) {
+    struct CountingInput : test::MemoryInput {
+        using MemoryInput::MemoryInput;
+        std::size_t read(void* buffer, std::size_t size) override {
+            ++reads;
+            return MemoryInput::read(buffer, size);
+        }
+        std::size_t readAt(void* buffer, std::size_t size, std::uint64_t offset) override {
+            ++readsAt;
+            return MemoryInput::readAt(buffer, size, offset);
+        }
+        int reads = 0;
+        int readsAt = 0;
+    };
+    for (const Direction direction : {Direction::Image, Direction::Test})
+        for (const Reading& reading : everyWayOfReading()) {
+            const bool parallel = reading.way == Reading::Way::Parallel;
+            SCOPED_TRACE(std::string(direction == Direction::Test ? "test" : "image") +
+                         (parallel ? ", parallel" : ", sequential"));
+            auto owned = std::make_unique<CountingInput>(manyLines(20000));
+            CountingInput& input = *owned;
+            Job job(std::move(owned), "board.txt");
+            Settings settings;
+            settings.reading = reading;
+            Received received;
+            EXPECT_EQ(start(job, direction, received, settings)->finish().outcome,
+                      RunOutcome::Converted);
+            EXPECT_EQ(input.reads == 0, parallel);
+            EXPECT_EQ(input.readsAt == 0, !parallel);
+        }
 }
 
 } // namespace

@@ -32,8 +32,7 @@ std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
 }
 
 Outcome convert(const std::string& text, DecoderPath path, std::size_t chunk,
-                std::size_t writerCapacity, const ReadingPlan& plan = {},
-                std::size_t holeBlock = 0) {
+                std::size_t writerCapacity, const Reading& plan = {}, std::size_t holeBlock = 0) {
     test::MemoryInput input(text, chunk);
     test::MemoryOutput output(holeBlock);
     BufferedWriter writer(output, writerCapacity);
@@ -68,12 +67,12 @@ std::vector<std::size_t> chunkSizes() {
 // Blocks of `blockSize` decoded side by side by two or three workers, which take one to three
 // of them at a time: every line, line end and mark begins a block somewhere, and a piece that a
 // worker reads within its blocks.
-ReadingPlan sideBySide(std::size_t blockSize) {
-    ReadingPlan plan;
-    plan.way = ReadingPlan::Way::SideBySide;
-    plan.blockSize = blockSize;
+Reading sideBySide(std::size_t blockSize) {
+    Reading plan;
+    plan.way = Reading::Way::Parallel;
+    plan.readSize = blockSize;
     plan.workers = 2 + blockSize % 2;
-    plan.span = 1 + blockSize / 2 % 3;
+    plan.readsPerChunk = 1 + blockSize / 2 % 3;
     return plan;
 }
 

@@ -1,4 +1,5 @@
 #include "conversion/DumpConverter.h"
+#include "conversion/Job.h"
 
 #include "conversion/LineDecoder.h"
 #include "platform/Error.h"
@@ -244,7 +245,7 @@ namespace vorel {
 namespace {
 
 // What a run says it read: the same lines of each kind whichever path decodes them, whether runs of
-// zero blocks become holes or not, and with blank lines among them; testDump reads the same.
+// zero blocks become holes or not, and with blank lines among them; a Job's test reads the same.
 TEST(DumpConverterCounts, CountEachKindOfLine) {
     const std::string line = "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................";
     std::string text;
@@ -268,8 +269,10 @@ TEST(DumpConverterCounts, CountEachKindOfLine) {
             EXPECT_EQ(counts.imageBytes, output.bytes.size());
             EXPECT_EQ(counts.imageBytes, 40u * 16 + 9 * 256);
         }
-        test::MemoryInput input(text);
-        const DumpCounts tested = testDump(input, path);
+        Settings settings;
+        settings.path = path;
+        const DumpCounts tested =
+            Job(std::make_unique<test::MemoryInput>(text), "board.txt").test(settings).counts;
         EXPECT_EQ(tested.lines(), 55u);
         EXPECT_EQ(tested.imageBytes, 40u * 16 + 9 * 256);
     }

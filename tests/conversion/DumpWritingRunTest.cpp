@@ -1,6 +1,5 @@
-#include "conversion/DumpWritingRun.h"
+#include "conversion/DialogRun.h"
 
-#include "conversion/ConversionRun.h"
 #include "platform/Error.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
@@ -20,8 +19,12 @@ protected:
 
     std::string run(LineEnding ending = LineEnding::Lf, DumpCounts* counts = nullptr) {
         try {
-            EXPECT_EQ(runDumpWriting(dialogs, *files, ending, DecoderPath::Best, nullptr, counts),
-                      RunOutcome::Converted);
+            Settings settings;
+            settings.lineEnding = ending;
+            const JobResult result = runDumpWriting(dialogs, *files, settings);
+            EXPECT_EQ(result.outcome, RunOutcome::Converted);
+            if (counts)
+                *counts = result.counts;
             return {};
         } catch (const Error& error) {
             return error.path() + ": " + error.what();
@@ -47,7 +50,7 @@ TEST_F(DumpWritingRunTest, WritesTheDumpBesideTheImageAndItConvertsBack) {
 
     dialogs.input = folder.file("fw.txt");
     dialogs.output = folder.file("again.bin");
-    EXPECT_EQ(runConversion(dialogs, *files), RunOutcome::Converted);
+    EXPECT_EQ(runConversion(dialogs, *files).outcome, RunOutcome::Converted);
     EXPECT_EQ(test::readFile(folder.file("again.bin")), image);
 }
 

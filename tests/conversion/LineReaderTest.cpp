@@ -172,7 +172,7 @@ TEST(LineReader, FramesLinesWhateverTheBlockSize) {
         SCOPED_TRACE(row.name);
         for (std::size_t chunk : test::kChunkSizes) {
             SCOPED_TRACE("chunk " + std::to_string(chunk));
-            EXPECT_EQ(readAll(row.input, chunk, LineReader::kDefaultBufferSize), row.lines);
+            EXPECT_EQ(readAll(row.input, chunk, LineReader::kDefaultReadSize), row.lines);
         }
         // A buffer smaller than a data line takes the slow path throughout.
         EXPECT_EQ(readAll(row.input, std::string::npos, 5), row.lines);
@@ -203,7 +203,7 @@ TEST(LineReader, TellsBlankLinesOfAnyLength) {
         for (std::size_t chunk : test::kChunkSizes) {
             SCOPED_TRACE("chunk " + std::to_string(chunk));
             for (std::size_t buffer :
-                 {std::size_t{5}, std::size_t{64}, LineReader::kDefaultBufferSize}) {
+                 {std::size_t{5}, std::size_t{64}, LineReader::kDefaultReadSize}) {
                 test::MemoryInput file(row.input, chunk);
                 LineReader reader(file, buffer);
                 std::vector<bool> blank;

@@ -30,7 +30,7 @@ struct Outcome {
     std::string error;
 };
 
-Outcome convert(InputFile& input, const ReadingPlan& plan, std::size_t holeBlock = 0,
+Outcome convert(InputFile& input, const Reading& plan, std::size_t holeBlock = 0,
                 std::size_t writerCapacity = 300) {
     test::MemoryOutput output(holeBlock);
     Outcome outcome;
@@ -44,25 +44,25 @@ Outcome convert(InputFile& input, const ReadingPlan& plan, std::size_t holeBlock
     return outcome;
 }
 
-Outcome convert(const std::string& text, const ReadingPlan& plan, std::size_t holeBlock = 0,
+Outcome convert(const std::string& text, const Reading& plan, std::size_t holeBlock = 0,
                 std::size_t writerCapacity = 300) {
     test::MemoryInput input(text);
     return convert(input, plan, holeBlock, writerCapacity);
 }
 
 // Workers that take `span` blocks at a time, each read apart into the same buffer.
-ReadingPlan sideBySide(std::size_t blockSize, unsigned workers, unsigned span = 1) {
-    ReadingPlan plan;
-    plan.way = ReadingPlan::Way::SideBySide;
-    plan.blockSize = blockSize;
+Reading sideBySide(std::size_t blockSize, unsigned workers, unsigned span = 1) {
+    Reading plan;
+    plan.way = Reading::Way::Parallel;
+    plan.readSize = blockSize;
     plan.workers = workers;
-    plan.span = span;
+    plan.readsPerChunk = span;
     return plan;
 }
 
 // The image and the error of reading in turn (`inTurn`, with a writer of one line's room, which
 // writes out the whole image before a bad line); before an error, a part of that image.
-void expectAsInTurn(const std::string& text, const Outcome& inTurn, const ReadingPlan& plan,
+void expectAsInTurn(const std::string& text, const Outcome& inTurn, const Reading& plan,
                     std::size_t holeBlock = 0) {
     const Outcome got = convert(text, plan, holeBlock);
     ASSERT_EQ(got.error, inTurn.error);
@@ -73,7 +73,7 @@ void expectAsInTurn(const std::string& text, const Outcome& inTurn, const Readin
 }
 
 Outcome inTurn(const std::string& text) {
-    return convert(text, ReadingPlan{}, 0, kMaxLineImage);
+    return convert(text, Reading{}, 0, kMaxLineImage);
 }
 
 std::string repeated(const std::string& text, int count) {

@@ -1,7 +1,7 @@
 // Every operation of a conversion run fails in turn, with each kind of error, once or for good:
 // the run reports exactly that error, and the folder is as it was before the run.
 
-#include "conversion/ConversionRun.h"
+#include "conversion/DialogRun.h"
 #include "conversion/LineReader.h"
 #include "conversion/ReadingPlan.h"
 
@@ -61,15 +61,15 @@ std::string makeImage(int lines) {
 // blocks small enough that it holds many.
 struct Dump {
     int lines;
-    ReadingOptions reading;
+    Reading reading;
 };
 
 std::vector<Dump> dumps() {
-    ReadingOptions sideBySide;
-    sideBySide.way = ReadingPlan::Way::SideBySide;
-    sideBySide.blockSize = 32 * 1024;
-    sideBySide.workers = 3;
-    return {{3000, {}}, {4500, {}}, {4500, sideBySide}};
+    Reading parallel;
+    parallel.way = Reading::Way::Parallel;
+    parallel.readSize = 32 * 1024;
+    parallel.workers = 3;
+    return {{3000, {}}, {4500, {}}, {4500, parallel}};
 }
 
 TEST(FaultLoop, EveryFailedOperationIsReportedAndLeavesTheFolderAsItWas) {
@@ -81,10 +81,11 @@ TEST(FaultLoop, EveryFailedOperationIsReportedAndLeavesTheFolderAsItWas) {
                 for (const bool outputExists : {true, false}) {
                     const std::string dump = makeDump(lines);
                     const std::string image = makeImage(lines);
-                    SCOPED_TRACE(std::string(reading.way ? "side by side, " : "") +
-                                 std::to_string(dump.size()) + " bytes, " + kind.name +
-                                 (mode == Mode::Once ? ", once" : ", from then on") +
-                                 (outputExists ? ", over an existing output" : ", no output yet"));
+                    SCOPED_TRACE(
+                        std::string(reading.way == Reading::Way::Parallel ? "parallel, " : "") +
+                        std::to_string(dump.size()) + " bytes, " + kind.name +
+                        (mode == Mode::Once ? ", once" : ", from then on") +
+                        (outputExists ? ", over an existing output" : ", no output yet"));
                     std::set<std::string> failedOperations;
                     bool finished = false;
                     for (std::size_t failAt = 1; !finished && failAt < 100; ++failAt) {
@@ -101,8 +102,9 @@ TEST(FaultLoop, EveryFailedOperationIsReportedAndLeavesTheFolderAsItWas) {
                         test::ScriptedDialogs dialogs;
                         dialogs.input = input;
                         try {
-                            EXPECT_EQ(runConversion(dialogs, files, DecoderPath::Best, nullptr,
-                                                    nullptr, reading),
+                            Settings settings;
+                            settings.reading = reading;
+                            EXPECT_EQ(runConversion(dialogs, files, settings).outcome,
                                       RunOutcome::Converted);
                             ASSERT_TRUE(files.injected().empty())
                                 << "failed at " << files.injected().front().operation;
@@ -142,7 +144,8 @@ TEST(FaultLoop, EveryFailedOperationIsReportedAndLeavesTheFolderAsItWas) {
                     std::set<std::string> expected = {"open",         "read",  "open output",
                                                       "skip zeros",   "write", "close input",
                                                       "close output", "commit"};
-                    if (dump.size() > LineReader::kDefaultBufferSize || reading.way) {
+                    if (dump.size() > LineReader::kDefaultReadSize ||
+                        reading.way != Reading::Way::Either) {
                         expected.erase("skip zeros");
                         failedOperations.erase("skip zeros");
                     }

@@ -3,7 +3,7 @@
 // read of the dump) and makes the change there. Each change ends in an error that leaves every
 // file as the other program left it, and no temporary file.
 
-#include "conversion/ConversionRun.h"
+#include "conversion/DialogRun.h"
 #include "platform/Error.h"
 #include "tests/faults/FaultyFileSystem.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -42,10 +42,13 @@ public:
 
     std::string file(const std::string& name) const { return folder.file(name); }
 
-    // Converts in.txt into `output`, with `change` made just before operation `at`; returns the
-    // error, or nullopt after a success.
+    enum class Direction { Image, Dump, Test };
+
+    // Converts `input` (in.txt) into `output`, as `direction` says, with `change` made just
+    // before operation `at`; returns the error, or nullopt after a success.
     std::optional<Error> run(const std::string& output, const std::string& at,
-                             std::function<void()> change) {
+                             std::function<void()> change, Direction direction = Direction::Image,
+                             const std::string& input = "in.txt") {
         test::FaultyFileSystem files(*native, 0, test::FaultyFileSystem::Mode::Once,
                                      [](const std::string& p) { return Error::ioError(5, p); });
         bool changed = false;
@@ -56,10 +59,15 @@ public:
             }
         };
         test::ScriptedDialogs dialogs;
-        dialogs.input = file("in.txt");
+        dialogs.input = file(input);
         dialogs.output = output;
         try {
-            runConversion(dialogs, files);
+            if (direction == Direction::Test)
+                Job(files, file(input)).test();
+            else if (direction == Direction::Dump)
+                runDumpWriting(dialogs, files);
+            else
+                runConversion(dialogs, files);
         } catch (const Error& error) {
             EXPECT_TRUE(changed);
             return error;
@@ -200,6 +208,11 @@ TEST_F(ConcurrentChange, TheDumpChangedWhileItWasRead) {
         std::function<void(const std::string&)> change;
     } rows[] = {
         {"truncated", [](const std::string& in) { ::truncate(in.c_str(), 0); }},
+        // Its last line left too short: the change, not the line, is what is said.
+        {"cut in mid-line",
+         [](const std::string& in) {
+             ::truncate(in.c_str(), 20000 * static_cast<off_t>(kLine.size()) - 10);
+         }},
         {"appended to",
          [](const std::string& in) {
              std::ofstream(in, std::ios::binary | std::ios::app) << kLine;
@@ -211,17 +224,50 @@ TEST_F(ConcurrentChange, TheDumpChangedWhileItWasRead) {
              ::close(fd);
          }},
     };
+    // A test (-t) ends as a conversion does.
+    for (const Direction direction : {Direction::Image, Direction::Test})
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (direction == Direction::Test ? ", test" : ""));
+            test::writeFile(file("in.txt"), dump);
+            test::writeFile(file("out.bin"), "old");
+            // After the first read: the rest of the dump is read as it now is.
+            const std::optional<Error> error = run(
+                file("out.bin"), "read", [&] { row.change(file("in.txt")); }, direction);
+            ASSERT_TRUE(error);
+            EXPECT_STREQ(error->what(), "The dump changed while it was being read");
+            EXPECT_EQ(error->path(), file("in.txt"));
+            EXPECT_EQ(test::readFile(file("out.bin")), "old");
+            EXPECT_EQ(temporaries(folder.path().string()), Names{});
+        }
+}
+
+// An image that changes while its dump is written (-d) says so, whatever length it is left with,
+// and the dump's file is left as it was.
+TEST_F(ConcurrentChange, TheImageChangedWhileItWasRead) {
+    const std::string image(20000 * 16, '\x5A'); // more than one read
+    struct Row {
+        const char* name;
+        std::function<void(const std::string&)> change;
+    } rows[] = {
+        {"shrunk to no multiple of 16",
+         [&](const std::string& in) { ::truncate(in.c_str(), image.size() - 5); }},
+        {"shrunk to a multiple of 16", [](const std::string& in) { ::truncate(in.c_str(), 1600); }},
+        {"appended to",
+         [](const std::string& in) {
+             std::ofstream(in, std::ios::binary | std::ios::app) << std::string(16, 'x');
+         }},
+    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        test::writeFile(file("in.txt"), dump);
-        test::writeFile(file("out.bin"), "old");
-        // After the first read: the rest of the dump is read as it now is.
-        const std::optional<Error> error =
-            run(file("out.bin"), "read", [&] { row.change(file("in.txt")); });
+        test::writeFile(file("in.bin"), image);
+        test::writeFile(file("out.txt"), "old");
+        const std::optional<Error> error = run(
+            file("out.txt"), "read", [&] { row.change(file("in.bin")); }, Direction::Dump,
+            "in.bin");
         ASSERT_TRUE(error);
-        EXPECT_STREQ(error->what(), "The dump changed while it was being read");
-        EXPECT_EQ(error->path(), file("in.txt"));
-        EXPECT_EQ(test::readFile(file("out.bin")), "old");
+        EXPECT_STREQ(error->what(), "The image changed while it was being read");
+        EXPECT_EQ(error->path(), file("in.bin"));
+        EXPECT_EQ(test::readFile(file("out.txt")), "old");
         EXPECT_EQ(temporaries(folder.path().string()), Names{});
     }
 }
@@ -245,7 +291,8 @@ TEST_F(ConcurrentChange, DumpHeldOpenForWriting) {
     }
     EXPECT_FALSE(dialogs.askedForOutput);
     ::close(writer);
-    EXPECT_EQ(runConversion(dialogs, *native), RunOutcome::Converted) << "closed, it converts";
+    EXPECT_EQ(runConversion(dialogs, *native).outcome, RunOutcome::Converted)
+        << "closed, it converts";
 }
 
 } // namespace

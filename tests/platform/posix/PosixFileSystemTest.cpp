@@ -1,4 +1,4 @@
-#include "conversion/ConversionRun.h"
+#include "conversion/DialogRun.h"
 #include "conversion/DumpConverter.h"
 #include "platform/Error.h"
 #include "platform/posix/PosixError.h"
@@ -143,7 +143,7 @@ TEST_F(PosixRunTest, ImageGoesThroughSymbolicLinks) {
         }
         dialogs.input = folder.file("board.txt");
         dialogs.output = folder.file(row.output);
-        EXPECT_EQ(runConversion(dialogs, *files), RunOutcome::Converted);
+        EXPECT_EQ(runConversion(dialogs, *files).outcome, RunOutcome::Converted);
         if (row.link) {
             struct stat link;
             ASSERT_EQ(::lstat(folder.file(row.link).c_str(), &link), 0);
@@ -186,7 +186,7 @@ TEST_F(PosixRunTest, LinkInAStickySharedFolderFollowedOnlyAsTheKernelWould) {
         dialogs.input = folder.file("board.txt");
         dialogs.output = link;
         if (row.followed) {
-            EXPECT_EQ(runConversion(dialogs, *files), RunOutcome::Converted);
+            EXPECT_EQ(runConversion(dialogs, *files).outcome, RunOutcome::Converted);
             EXPECT_EQ(test::readFile(folder.file("secret")).size(), 16u);
         } else {
             try {

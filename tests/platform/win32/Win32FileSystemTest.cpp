@@ -1,7 +1,7 @@
 // The Win32 file layer against the real system (Wine in the cross-build's tests): the errors a
 // user meets, the sharing of open files, and the temporary image put in place.
 
-#include "conversion/ConversionRun.h"
+#include "conversion/DialogRun.h"
 #include "conversion/OutputName.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"

@@ -1,7 +1,7 @@
 // The Win32 file layer with names and targets that the 8-bit functions got wrong: names outside
 // the code page, paths past the classic limit of 260 characters, a hidden target.
 
-#include "conversion/ConversionRun.h"
+#include "conversion/DialogRun.h"
 #include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/win32/WideText.h"
