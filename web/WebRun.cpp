@@ -1,9 +1,6 @@
 #include "web/WebRun.h"
 
-#include "conversion/DumpConverter.h"
-#include "conversion/DumpWriter.h"
-#include "conversion/OutputName.h"
-#include "conversion/TargetWriting.h"
+#include "conversion/Job.h"
 #include "platform/Error.h"
 #include "platform/ProgressFigures.h"
 #include "platform/ShownName.h"
@@ -15,6 +12,7 @@ namespace vorel::web {
 
 namespace {
 
+// The command line's words for a failure, without its program name.
 std::string failureText(const Error& error) {
     std::string text;
     if (!error.path().empty())
@@ -22,6 +20,7 @@ std::string failureText(const Error& error) {
     return text + shownName(withFullStop(error.what()));
 }
 
+// The worker cancels by ending the run between steps, not through the run's progress.
 class CountedProgress : public Progress {
 public:
     void update(std::uint64_t bytesRead, std::optional<std::uint64_t>) override {
@@ -37,54 +36,56 @@ private:
 } // namespace
 
 struct WebRun::State {
+    explicit State(const RunRequest& request)
+        : request(request),
+          job(std::make_unique<WebInputFile>(request.handle, request.name,
+                                             static_cast<std::uint64_t>(request.size)),
+              request.name) {}
+
     RunRequest request;
-    WebInputFile input;
+    Job job;
     CountedProgress progress;
-    bool done = false;
+    // Before the Job: a run ends before the input it reads.
+    std::unique_ptr<JobRun> run;
+    bool over = false;
 };
 
-WebRun::WebRun(const RunRequest& request)
-    : state_(std::make_unique<State>(State{
-          request,
-          WebInputFile(request.handle, request.name, static_cast<std::uint64_t>(request.size)),
-          {}})) {
-    proposedName_ = request.direction == Direction::ToImage ? proposedOutputName(request.name, "/")
-                                                            : proposedDumpName(request.name, "/");
+WebRun::WebRun(const RunRequest& request) : state_(std::make_unique<State>(request)) {
+    proposedName_ =
+        request.direction == Direction::ToImage ? state_->job.imageName() : state_->job.dumpName();
 }
 
 WebRun::~WebRun() = default;
 
 bool WebRun::step() {
     State& state = *state_;
-    if (state.done)
+    if (state.over)
         return false;
-    state.done = true;
     try {
-        WebTarget target(proposedName_);
-        const std::string& name = state.request.name;
-        if (state.request.direction == Direction::ToImage) {
-            detail::writeTarget(
-                state.input, name, target, nullptr,
-                [&](BufferedWriter& writer) {
-                    return convertDump(state.input, writer, DecoderPath::Best, &state.progress);
-                },
-                [](const Error&) {});
-        } else {
-            detail::writeTarget(
-                state.input, name, target, nullptr,
-                [&](BufferedWriter& writer) {
-                    return writeDump(state.input, writer,
-                                     state.request.crlf ? LineEnding::CrLf : LineEnding::Lf,
-                                     DecoderPath::Best, &state.progress);
-                },
-                [](const Error&) {});
+        if (!state.run) {
+            Settings settings;
+            settings.progress = &state.progress;
+            settings.lineEnding = state.request.crlf ? LineEnding::CrLf : LineEnding::Lf;
+            auto target = std::make_unique<WebTarget>(proposedName_);
+            if (state.request.direction == Direction::ToImage) {
+                state.run = state.job.startImage(std::move(target), settings);
+            } else {
+                state.job.checkImageLength();
+                state.run = state.job.startDump(std::move(target), settings);
+            }
         }
+        if (state.run->step())
+            return true;
+        state.run->finish();
     } catch (const Error& error) {
         failure_ = failureText(error);
     } catch (const std::exception& error) {
-        // Memory the heap could not give (its bound is 64 MiB), with nothing written.
+        // Memory the heap could not give (its bound is 64 MiB).
         failure_ = failureText(Error(0, error.what(), state.request.name));
     }
+    // A run that failed discards its target as it ends.
+    state.run.reset();
+    state.over = true;
     return false;
 }
 

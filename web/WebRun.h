@@ -17,10 +17,10 @@ struct RunRequest {
     bool crlf = false; // line ends of a dump written
 };
 
-// One file's conversion as the worker drives it: a step at a time, the result's bytes handed to
-// the worker's JavaScript as they are written (platform/web/WebFiles.h), so that the worker can
-// write them out, and see a Cancel, between steps. Destroyed before it is done, the run is
-// discarded and leaves nothing.
+// One file's conversion (a Job of the core) as the worker drives it: a step at a time, the result's
+// bytes handed to the worker's JavaScript as they are written (platform/web/WebFiles.h), so that
+// the worker can write them out, and see a Cancel, between steps. Destroyed before it is done, the
+// run is discarded and leaves nothing.
 class WebRun {
 public:
     explicit WebRun(const RunRequest& request);

@@ -266,6 +266,7 @@ const rows = [
       const folder = browser.downloadFolder;
       // Earlier rows' downloads would make the browser rename this one (board(1).bin).
       for (const file of readdirSync(folder)) rmSync(join(folder, file), { recursive: true });
+      browser.forgetDownloads();
       const before = new Set(readdirSync(folder));
       await choose(tab.page, fixtures.board.path);
       await settled(tab.page, 1);
@@ -352,6 +353,7 @@ async function launch(label) {
     });
     await session.send("Browser.setDownloadBehavior", { behavior: "allowAndName",
       downloadPath: downloadFolder, eventsEnabled: true });
+    browser.forgetDownloads = () => done.clear();
     // "allowAndName" saves each download under its GUID: the name the page gave is the event's.
     browser.waitForDownload = async (name) => {
       for (;;) {
@@ -363,6 +365,7 @@ async function launch(label) {
   } else {
     browser = await puppeteer.launch({ browser: "firefox", executablePath: "/usr/bin/firefox-esr",
       headless: true, userDataDir: profile, env });
+    browser.forgetDownloads = () => {};
     // Firefox tells the test nothing of a download: its file is looked for until it is whole.
     browser.waitForDownload = async (name, before, size) => {
       const deadline = Date.now() + kWait;
