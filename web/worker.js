@@ -97,17 +97,30 @@ class FolderSink {
   }
 }
 
+// The File is read a large slice at a time, and the core's reads are served from the slice in
+// hand: a read of FileReaderSync costs mostly by the call, so the core's small reads (256 KiB)
+// would each pay it. The slice lives in the worker's memory, not in the heap.
+const kSliceSize = 8 << 20;
+const noSlice = { handle: 0, offset: 0, bytes: new Uint8Array(0) };
+let slice = noSlice;
+
 // What the file layer of platform/web calls (WebFiles.cpp).
 const files = {
   read(handle, offset, pointer, size) {
-    const file = inputs.get(handle);
-    try {
-      const bytes = new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, offset + size)));
-      core.HEAPU8.set(bytes, pointer);
-      return bytes.length;
-    } catch (error) {
-      return error.name === "NotFoundError" ? -1 : -2;
+    if (slice.handle !== handle || offset < slice.offset ||
+        offset >= slice.offset + slice.bytes.length) {
+      const file = inputs.get(handle);
+      try {
+        const end = offset + Math.max(size, kSliceSize);
+        slice = { handle, offset, bytes: new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, end))) };
+      } catch (error) {
+        slice = noSlice;
+        return error.name === "NotFoundError" ? -1 : -2;
+      }
     }
+    const part = slice.bytes.subarray(offset - slice.offset, offset - slice.offset + size);
+    core.HEAPU8.set(part, pointer);
+    return part.length;
   },
   write(pointer, size) {
     sink.take(core.HEAPU8.slice(pointer, pointer + size));
@@ -200,6 +213,7 @@ async function convert({ id, file, direction, crlf, folder }) {
     postMessage({ type: "failed", id, message: `${file.name}: ${error.message || error}` });
   } finally {
     inputs.delete(handle);
+    slice = noSlice;
     sink = null;
   }
 }

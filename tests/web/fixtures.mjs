@@ -60,11 +60,13 @@ export function makeFixtures(folder, vorelConvert) {
   const oddImage = file("odd.bin", imageBytes(17));
   oddImage.message = nativeError("-d", "odd.bin", "-o", "odd.txt");
 
-  // Large enough that a Cancel lands long before its end: 160 MiB of data lines.
+  // Large enough that a Cancel lands long before its end, and larger than the heap may grow:
+  // 160 MiB of data lines.
   const line = "00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF\n";
   const block = Buffer.from(line.repeat((1 << 20) / line.length + 1).slice(0, (1 << 20) -
     ((1 << 20) % line.length)));
-  const big = { name: "big.txt", path: path("big.txt") };
+  const big = { name: "big.txt", path: path("big.txt"),
+    imageSize: 160 * (block.length / line.length) * 16 };
   const descriptor = openSync(big.path, "w");
   for (let i = 0; i < 160; i++) writeSync(descriptor, block);
   closeSync(descriptor);

@@ -241,6 +241,22 @@ const rows = [
     },
   },
   {
+    name: "a dump larger than the heap may grow converts whole, the heap under 64 MiB",
+    origins: () => ["file"],
+    async run(browser, origin) {
+      const tab = await openPage(browser, origin);
+      await choose(tab.page, fixtures.big.path);
+      await settled(tab.page, 1);
+      const { size, heap } = await tab.page.evaluate(() => ({
+        size: window.__downloads.length === 1 ? window.__downloads[0].blob.size : -1,
+        heap: Number(document.querySelector("#results li").dataset.heap),
+      }));
+      expectEqual(size, fixtures.big.imageSize, "image bytes");
+      if (!(heap > 0 && heap <= 64 * 1048576)) throw new Error(`the heap grew to ${heap} bytes`);
+      return tab;
+    },
+  },
+  {
     name: "files dropped anywhere on the page convert",
     async run(browser, origin) {
       const tab = await openPage(browser, origin);
