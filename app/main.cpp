@@ -1,6 +1,6 @@
 #include "app/Form1.h"
 #include "app/StartOptions.h"
-#include "platform/Console.h"
+#include "platform/Forms.h"
 #include "vorel/Version.h"
 
 namespace {
@@ -51,9 +51,6 @@ int main(int argc, char** argv) {
     if (!Application.Initialize())
         return 1;
     Application.Title = VOREL_APPLICATION_TITLE;
-    // Ended by a signal or Ctrl+C in mid-run (a logout, a kill), the program leaves no temporary
-    // file behind, as vorel-convert does.
-    vorel::makeNativeConsole()->cleanUpOnInterruption();
     Application.Arguments = options.files;
     std::unique_ptr<vorel::TForm1> Form1;
     Application.CreateForm(Form1);

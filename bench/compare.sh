@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# vorel-convert side by side with cat and xxd -r on page-cached dumps, and writing dumps (-d) beside
+# vorel-convert compared with cat and xxd -r on page-cached dumps, and writing dumps (-d) beside
 # xxd, hexdump -C and cat; prints the ratios.
 #   bash bench/compare.sh [BUILD_FOLDER]      (default build/bench, configured with
 #                                              -DVOREL_BUILD_BENCHMARKS=ON)
@@ -54,7 +54,7 @@ rm -f xxd-image.bin simple.bin portable.bin
 cat data.txt ste.txt image.xxd > "$sink"
 ls -l data.txt ste.txt image.bin image.xxd | awk '{ printf "%12d %s\n", $5, $9 }'
 echo "cpu:$(grep -m1 "model name" /proc/cpuinfo | cut -d: -f2), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-# vorel-convert reads, decodes and writes in turn on any number of processors; the other ways of
+# vorel-convert reads, decodes and writes sequentially on any number of processors; the other ways of
 # reading are compared at the end.
 one_core=""
 [ -n "$(command -v taskset)" ] && one_core="taskset -c $(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')"
@@ -94,7 +94,7 @@ echo "xxd -r         $(rate image.xxd "$xxd_t") (of its own dump, $(stat -c %s i
 echo "== Ratios: by median time, and by CPU time (user + system) (goal)"
 both() { echo "$(ratio "$(median "$1")" "$(median "$2")"), CPU $(ratio "$(cpu "$1")" "$(cpu "$2")")"; }
 echo "vorel-convert / cat          $(both cat vorel-convert)  (>= 0.75 with two processors)"
-echo "  on one processor / cat     $(both cat one-core)  (no slower than reading in turn)"
+echo "  on one processor / cat     $(both cat one-core)  (no slower than sequential reading)"
 echo "  replacing its output / cat $(both cat replacing)"
 echo "vorel-convert / xxd -r       $(both "xxd -r" vorel-convert)  (>= 20, same image)"
 echo "STE-only / writing zeros     $(both zeros ste-only)  (>= 5, $zero MiB image)"

@@ -94,7 +94,6 @@ int main(int argc, char** argv) {
     if (!readingFromEnvironment(task.settings.reading))
         return usageError(*console, "VOREL_READING names no way of reading");
 
-    console->cleanUpOnInterruption();
     task.direction = line.dump   ? vorel::cli::Direction::ToDump
                      : line.test ? vorel::cli::Direction::Test
                                  : vorel::cli::Direction::ToImage;

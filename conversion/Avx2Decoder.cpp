@@ -1,9 +1,9 @@
 // The fast path on x86-64 with AVX2: the steps of the SSE4.1 decoder (Sse41Decoder.cpp) on 32
 // columns at a time.
 
-#include "conversion/BlockDecoder.h"
 #include "conversion/LineDecoder.h"
 #include "conversion/LineGuess.h"
+#include "conversion/RunDecoder.h"
 #include "conversion/SimdTables.h"
 
 #include <cstdint>
@@ -86,7 +86,7 @@ VOREL_AVX2 LineEnds lineEndsAvx2(const char* from, __m256i lf, __m256i mark) {
 // The data lines that follow while each is common and ends where the guess says. Apart from the
 // loop that takes the other lines, so that nothing here calls a function: the constants stay in
 // registers.
-VOREL_AVX2 __attribute__((noinline)) void decodeGuessedLinesAvx2(BlockRun& shared,
+VOREL_AVX2 __attribute__((noinline)) void decodeGuessedLinesAvx2(LineRun& shared,
                                                                  const LineGuess& sharedGuess) {
     const Avx2Constants k;
     // Locals, which the image's stores cannot alias.
@@ -110,7 +110,7 @@ VOREL_AVX2 DecodedRun decodeAvx2(const char* text, std::size_t size, unsigned ch
     const Avx2Constants k;
     const auto lineEnds = [&k](const char* from)
                               VOREL_AVX2 { return lineEndsAvx2(from, k.lf, k.mark); };
-    BlockRun run(text, size, out, room);
+    LineRun run(text, size, out, room);
     LineGuess guess;
     for (;;) {
         decodeGuessedLinesAvx2(run, guess);
@@ -142,13 +142,13 @@ VOREL_AVX2 DecodedRun decodeAvx2(const char* text, std::size_t size, unsigned ch
 
 } // namespace
 
-BlockDecoder avx2Decoder() {
+RunDecoder avx2Decoder() {
     return simd::hasAvx2() ? decodeAvx2 : nullptr;
 }
 
 #else
 
-BlockDecoder avx2Decoder() {
+RunDecoder avx2Decoder() {
     return nullptr;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "conversion/BlockDecoder.h"
-#include "conversion/BlockImage.h"
+#include "conversion/ChunkImage.h"
 #include "conversion/DumpCounts.h"
 #include "conversion/LineDecoder.h"
 #include "conversion/LineReader.h"
+#include "conversion/RunDecoder.h"
 #include "conversion/ZeroBlockLines.h"
 #include "platform/BufferedWriter.h"
 
@@ -23,11 +23,11 @@ namespace detail {
 
 // Takes `size` bytes written into the image; `zeroBlocks` when the lines they came from may hold
 // zero blocks. The writer of a file takes them as they are; a block's image holds its zero blocks
-// as counts (BlockImage.h).
+// as counts (ChunkImage.h).
 inline void commitImage(BufferedWriter& output, std::size_t size, bool) {
     output.commit(size);
 }
-inline void commitImage(BlockImage& image, std::size_t size, bool zeroBlocks) {
+inline void commitImage(ChunkImage& image, std::size_t size, bool zeroBlocks) {
     image.commit(size, zeroBlocks);
 }
 
@@ -43,12 +43,12 @@ inline void countRun(DumpCounts& counts, const DecodedRun& run) {
 } // namespace detail
 
 // The loop of a conversion: every line the reader yields until it is at its end, decoded into
-// `output`, the common ones a run at a time by `decodeBlock` (null: line by line). Stops at the
+// `output`, the common ones a run at a time by `decodeRun` (null: line by line). Stops at the
 // first bad line and returns it; its image and those after it are not in `output`. Adds the lines
 // of each kind and the image's size to `counts`.
 //
 // `Image` is where the image goes: the writer of the output file (BufferedWriter) or the image of
-// one block (BlockImage). Either gives room with reserve(), takes what was written with commit(),
+// one chunk (ChunkImage). Either gives room with reserve(), takes what was written with commit(),
 // and takes zeros with addZeros(), without making them where makesHoles() says so.
 //
 // With `lastPiece`, the loop also returns, with no fault, at the first line start once the reader
@@ -56,13 +56,13 @@ inline void countRun(DumpCounts& counts, const DecodedRun& run) {
 // it from the end.
 template <typename Image>
 std::optional<LineFault> decodeLines(LineReader& reader, Image& output,
-                                     detail::BlockDecoder decodeBlock, DumpCounts& counts,
+                                     detail::RunDecoder decodeRun, DumpCounts& counts,
                                      std::uint64_t lastPiece = ~std::uint64_t{0}) {
-    // The block decoders frame LF and CR LF line ends only: a text with CR line ends goes line by
+    // The run decoders frame LF and CR LF line ends only: a text with CR line ends goes line by
     // line.
     const bool lfLineEnds = !reader.form().crLineEnds;
     if (!lfLineEnds)
-        decodeBlock = nullptr;
+        decodeRun = nullptr;
     const bool holes = lfLineEnds && output.makesHoles();
     while (reader.piecesTaken() <= lastPiece && !reader.atEnd()) {
         if (holes) {
@@ -76,11 +76,11 @@ std::optional<LineFault> decodeLines(LineReader& reader, Image& output,
                 continue;
             }
         }
-        if (decodeBlock) {
-            // The common lines in one go, straight from the reader's block to the image.
+        if (decodeRun) {
+            // The common lines in one go, straight from the reader's piece to the image.
             unsigned char* image = output.reserve(kMaxLineImage);
             const detail::DecodedRun run =
-                decodeBlock(reader.readAhead(), reader.readAheadSize(), image, output.room());
+                decodeRun(reader.readAhead(), reader.readAheadSize(), image, output.room());
             // Each data line gives 16 bytes: any more are zero blocks.
             detail::commitImage(output, run.imageSize, run.imageSize > run.lines * kDataLineSize);
             reader.skipLines(run.textSize, run.lines);
@@ -88,7 +88,7 @@ std::optional<LineFault> decodeLines(LineReader& reader, Image& output,
             if (reader.atEnd())
                 break;
         }
-        // The line the block decoder stopped at: whatever it is, the simple path decides.
+        // The line the run decoder stopped at: whatever it is, the simple path decides.
         const DumpLine line = reader.readLine();
         const LineImage image = decodeLine(line, output.reserve(kMaxLineImage));
         if (image.status != LineImage::Status::Ok)

@@ -1,7 +1,7 @@
 #include "conversion/DecoderPath.h"
 
-#include "conversion/BlockDecoder.h"
-#include "conversion/BlockEncoder.h"
+#include "conversion/RunDecoder.h"
+#include "conversion/RunEncoder.h"
 
 #include <cstring>
 
@@ -51,12 +51,12 @@ bool decoderPathFromName(const char* name, DecoderPath& path) {
 
 namespace detail {
 
-BlockDecoder blockDecoderFor(DecoderPath path) {
+RunDecoder runDecoderFor(DecoderPath path) {
     switch (path) {
     case DecoderPath::Best:
-        if (const BlockDecoder avx2 = avx2Decoder())
+        if (const RunDecoder avx2 = avx2Decoder())
             return avx2;
-        if (const BlockDecoder sse41 = sse41Decoder())
+        if (const RunDecoder sse41 = sse41Decoder())
             return sse41;
         return decodePortable;
     case DecoderPath::Simple:
@@ -71,12 +71,12 @@ BlockDecoder blockDecoderFor(DecoderPath path) {
     return nullptr;
 }
 
-BlockEncoder blockEncoderFor(DecoderPath path) {
+RunEncoder runEncoderFor(DecoderPath path) {
     switch (path) {
     case DecoderPath::Best:
-        if (const BlockEncoder avx2 = avx2Encoder())
+        if (const RunEncoder avx2 = avx2Encoder())
             return avx2;
-        if (const BlockEncoder sse41 = sse41Encoder())
+        if (const RunEncoder sse41 = sse41Encoder())
             return sse41;
         return encodePortable;
     case DecoderPath::Simple:

@@ -1,11 +1,11 @@
 #include "conversion/DumpConverter.h"
 
-#include "conversion/BlockDecoder.h"
 #include "conversion/DecodeLines.h"
 #include "conversion/LineDecoder.h"
 #include "conversion/LineReader.h"
+#include "conversion/ParallelReading.h"
 #include "conversion/ReadingPlan.h"
-#include "conversion/SideBySide.h"
+#include "conversion/RunDecoder.h"
 #include "platform/Error.h"
 
 #include <algorithm>
@@ -34,18 +34,18 @@ namespace {
 // its start, at offsets too.
 class SequentialDecoding : public detail::Steps {
 public:
-    SequentialDecoding(InputFile& input, BufferedWriter& output, detail::BlockDecoder decodeBlock,
+    SequentialDecoding(InputFile& input, BufferedWriter& output, detail::RunDecoder decodeRun,
                        Progress* progress, const Reading& plan, bool fromStart)
         : fromStart_(fromStart ? std::make_unique<PositionalReads>(input) : nullptr),
           text_(fromStart_ ? *fromStart_ : input, plan.readSize),
           reader_(progress
-                      ? static_cast<BlockSource&>(watched_.emplace(text_, *progress, input.size()))
+                      ? static_cast<TextSource&>(watched_.emplace(text_, *progress, input.size()))
                       : text_),
-          output_(output), decodeBlock_(decodeBlock) {}
+          output_(output), decodeRun_(decodeRun) {}
 
     bool step() override {
         if (const std::optional<LineFault> fault =
-                decodeLines(reader_, output_, decodeBlock_, counts_,
+                decodeLines(reader_, output_, decodeRun_, counts_,
                             std::max<std::uint64_t>(reader_.piecesTaken(), 1)))
             throwLineError(*fault);
         if (!reader_.ended())
@@ -57,29 +57,29 @@ public:
 
 private:
     std::unique_ptr<PositionalReads> fromStart_;
-    TextBlocks text_;
-    std::optional<ProgressBlocks> watched_;
+    SequentialText text_;
+    std::optional<ProgressText> watched_;
     LineReader reader_;
     BufferedWriter& output_;
-    detail::BlockDecoder decodeBlock_;
+    detail::RunDecoder decodeRun_;
     DumpCounts counts_;
 };
 
 // Writes the images of the chunks in the file's order, a chunk a step, telling the frame of each
-// chunk and asking it before each whether to stop, as ProgressBlocks does for the text; a bad
+// chunk and asking it before each whether to stop, as ProgressText does for the text; a bad
 // line's number counts the lines of the chunks before its own.
 class ParallelDecoding : public detail::Steps {
 public:
     ParallelDecoding(InputFile& input, BufferedWriter& output, const TextForm& form,
-                     std::uint64_t size, detail::BlockDecoder decodeBlock, Progress* progress,
+                     std::uint64_t size, detail::RunDecoder decodeRun, Progress* progress,
                      const Reading& plan)
-        : chunks_(input, form, size, decodeBlock, plan.chunkSize(), plan.workers, plan.readSize),
+        : chunks_(input, form, size, decodeRun, plan.chunkSize(), plan.workers, plan.readSize),
           output_(output), progress_(progress), size_(size) {}
 
     bool step() override {
         if (progress_ && progress_->stopRequested())
             throw ConversionCancelled{};
-        const DecodedBlock* chunk = chunks_.next();
+        const DecodedChunk* chunk = chunks_.next();
         if (!chunk)
             return finish();
         if (chunk->fault)
@@ -104,7 +104,7 @@ private:
         return false;
     }
 
-    SideBySideBlocks chunks_;
+    ParallelChunks chunks_;
     BufferedWriter& output_;
     Progress* progress_;
     std::uint64_t size_;
@@ -117,9 +117,9 @@ private:
 std::unique_ptr<detail::Steps> detail::startDecoding(InputFile& input, BufferedWriter& output,
                                                      DecoderPath path, Progress* progress,
                                                      const Reading& plan) {
-    const detail::BlockDecoder decodeBlock = detail::blockDecoderFor(path);
+    const detail::RunDecoder decodeRun = detail::runDecoderFor(path);
     if (plan.way != Reading::Way::Parallel)
-        return std::make_unique<SequentialDecoding>(input, output, decodeBlock, progress, plan,
+        return std::make_unique<SequentialDecoding>(input, output, decodeRun, progress, plan,
                                                     false);
     // The form is settled from the start of the file before any chunk is cut: whether a CR ends
     // lines depends on the first 65,536 characters. Parallel where the text is 8-bit.
@@ -127,9 +127,9 @@ std::unique_ptr<detail::Steps> detail::startDecoding(InputFile& input, BufferedW
     const TextForm form = TextInput(start).form();
     const std::optional<std::uint64_t> size = input.size();
     if (form.encoding == TextForm::Encoding::EightBit && size)
-        return std::make_unique<ParallelDecoding>(input, output, form, *size, decodeBlock, progress,
+        return std::make_unique<ParallelDecoding>(input, output, form, *size, decodeRun, progress,
                                                   plan);
-    return std::make_unique<SequentialDecoding>(input, output, decodeBlock, progress, plan, true);
+    return std::make_unique<SequentialDecoding>(input, output, decodeRun, progress, plan, true);
 }
 
 DumpCounts convertDump(InputFile& input, BufferedWriter& output, DecoderPath path,

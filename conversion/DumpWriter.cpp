@@ -1,7 +1,7 @@
 #include "conversion/DumpWriter.h"
 
-#include "conversion/BlockEncoder.h"
 #include "conversion/LineDecoder.h"
+#include "conversion/RunEncoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,12 +17,12 @@ constexpr std::size_t kLinesPerZeroBlock = kZeroBlockSize / kLine;
 // Besides what one read asks for, the buffer keeps what is left of the last read.
 constexpr std::size_t kLeftOver = kZeroBlockSize + kLine;
 
-// The image, read in large blocks into one buffer. What the writer has not taken yet, a line
+// The image, read in large reads into one buffer. What the writer has not taken yet, a line
 // begun or the zero lines that may still start a zero block, moves to the buffer's start before
 // the next read.
-class ImageBlocks {
+class ImageReads {
 public:
-    ImageBlocks(InputFile& file, Progress* progress, std::size_t readSize)
+    ImageReads(InputFile& file, Progress* progress, std::size_t readSize)
         : file_(file), progress_(progress), total_(file.size()),
           buffer_(new unsigned char[kLeftOver + readSize]), readSize_(readSize) {}
 
@@ -34,7 +34,7 @@ public:
     std::uint64_t bytesRead() const { return read_; }
     std::size_t partLeft() const { return end_ - pos_; }
 
-    // Reads the next block after what is left; false at the end of the image.
+    // Reads the next part after what is left; false at the end of the image.
     bool read() {
         if (progress_ && progress_->stopRequested())
             throw ConversionCancelled{};
@@ -94,9 +94,9 @@ class DumpWriting : public detail::Steps {
 public:
     DumpWriting(InputFile& image, BufferedWriter& output, LineEnding ending, DecoderPath path,
                 Progress* progress, std::size_t readSize)
-        : output_(output), encode_(detail::blockEncoderFor(path)),
-          crLf_(ending == LineEnding::CrLf), lineSize_(detail::kDumpLineSize + crLf_),
-          zeroBlock_(crLf_ ? "STE\r\n" : "STE\n"), blocks_(image, progress, readSize) {
+        : output_(output), encode_(detail::runEncoderFor(path)), crLf_(ending == LineEnding::CrLf),
+          lineSize_(detail::kDumpLineSize + crLf_), zeroBlock_(crLf_ ? "STE\r\n" : "STE\n"),
+          image_(image, progress, readSize) {
         if (const std::optional<std::uint64_t> size = image.size(); size && *size % kLine != 0)
             throw imageLengthError(*size);
         static constexpr unsigned char kZeros[kLine] = {};
@@ -106,11 +106,11 @@ public:
     bool step() override {
         if (!started_) {
             started_ = true;
-            more_ = blocks_.read();
+            more_ = image_.read();
             return true;
         }
-        const std::uint64_t reads = blocks_.reads();
-        while (blocks_.reads() == reads)
+        const std::uint64_t reads = image_.reads();
+        while (image_.reads() == reads)
             if (!writeSome())
                 return finish();
         return true;
@@ -120,54 +120,54 @@ public:
 private:
     // Writes the lines up to the next read, or reads; false at the end of the image.
     bool writeSome() {
-        const std::size_t lines = blocks_.wholeLines();
+        const std::size_t lines = image_.wholeLines();
         if (lines == 0) {
             if (!more_)
                 return false;
-            more_ = blocks_.read();
+            more_ = image_.read();
             return true;
         }
         // The data lines up to the next zero line, as many as the writer has room for.
         char* out = reinterpret_cast<char*>(output_.reserve(lineSize_));
         const std::size_t room = std::min(lines, output_.room() / lineSize_);
-        const std::size_t encoded = encode_(blocks_.data(), room, out, crLf_);
+        const std::size_t encoded = encode_(image_.data(), room, out, crLf_);
         output_.commit(encoded * lineSize_);
-        blocks_.skipLines(encoded);
+        image_.skipLines(encoded);
         counts_.dataLines += encoded;
         if (encoded == room)
             return true;
         // A zero line: the start of a zero block, or of a shorter run of zero lines, or of one the
         // next read may show to be either.
-        const std::size_t zeros = zeroLines(blocks_.data(), lines - encoded);
+        const std::size_t zeros = zeroLines(image_.data(), lines - encoded);
         if (zeros == kLinesPerZeroBlock) {
             putText(output_, zeroBlock_, std::strlen(zeroBlock_));
-            blocks_.skipLines(kLinesPerZeroBlock);
+            image_.skipLines(kLinesPerZeroBlock);
             ++counts_.zeroBlockLines;
         } else if (zeros == lines - encoded && more_) {
-            more_ = blocks_.read();
+            more_ = image_.read();
         } else {
             for (std::size_t i = 0; i < zeros; ++i)
                 putText(output_, zeroLine_, lineSize_);
-            blocks_.skipLines(zeros);
+            image_.skipLines(zeros);
             counts_.dataLines += zeros;
         }
         return true;
     }
     bool finish() {
-        if (blocks_.partLeft() != 0)
-            throw imageLengthError(blocks_.bytesRead());
+        if (image_.partLeft() != 0)
+            throw imageLengthError(image_.bytesRead());
         output_.flush();
-        counts_.imageBytes = blocks_.bytesRead();
+        counts_.imageBytes = image_.bytesRead();
         return false;
     }
 
     BufferedWriter& output_;
-    detail::BlockEncoder encode_;
+    detail::RunEncoder encode_;
     bool crLf_;
     std::size_t lineSize_;
     const char* zeroBlock_;
     char zeroLine_[detail::kDumpLineSize + 1];
-    ImageBlocks blocks_;
+    ImageReads image_;
     bool started_ = false;
     bool more_ = false;
     DumpCounts counts_;

@@ -2,6 +2,7 @@
 
 #include "conversion/DecoderPath.h"
 #include "conversion/DumpCounts.h"
+#include "conversion/LineReader.h"
 #include "conversion/Progress.h"
 #include "conversion/Steps.h"
 #include "platform/BufferedWriter.h"
@@ -18,12 +19,12 @@ enum class LineEnding { Lf, CrLf };
 
 // What the writer reads of the image at a time: as much as the reader of a dump text. A caller
 // that wants many small runs fast (the fuzzer) asks for less.
-inline constexpr std::size_t kDumpWriterReadSize = std::size_t{1} << 18;
+inline constexpr std::size_t kDumpWriterReadSize = LineReader::kDefaultReadSize;
 
 // The other direction: writes the image read from `image` as a dump text that convertDump turns
 // back into the same bytes, line by line from offset 0. Where the next 256 bytes are all zero the
 // line is "STE" and stands for them; any other line is a data line of the next 16 bytes (see
-// BlockEncoder.h for its columns). So a run of zeros gives "STE" lines from a line's start for as
+// RunEncoder.h for its columns). So a run of zeros gives "STE" lines from a line's start for as
 // long as 256 of them remain, and data lines for the rest. No byte-order mark.
 //
 // An image whose length is no multiple of 16 has no dump: that throws vorel::Error (code 0), before

@@ -82,10 +82,10 @@ private:
 };
 
 // A run of a Job, a step at a time, for a frame that must look in between: sequential reading
-// takes one read a step, parallel reading one chunk, and writing a dump one read; whatever a step
-// made has reached the target's file when it returns, but for what its writer still buffers,
-// which finish() hands over. The frame may drain what the target's file received and check for a
-// cancel between steps:
+// takes one read a step, parallel reading one chunk, and writing a dump one read. The target's
+// file receives the output through a buffer (BufferedWriter), in the step that fills it, and the
+// rest in the last step; nothing is written to it between steps. The frame may drain what the
+// file received and check for a cancel between steps:
 //
 //     std::unique_ptr<JobRun> run = job.startImage(std::move(target), settings);
 //     while (run->step()) { /* drain the target, look for a cancel */ }
@@ -102,7 +102,7 @@ public:
     // The next step; false once the input is done, or the run was cancelled through
     // Settings::progress. Throws vorel::Error as the Job says; the run is over then.
     bool step();
-    // After step() said false: the end of the run, as the Job says.
+    // The end of the run, as the Job says, after the steps step() has not yet taken.
     JobResult finish();
 
 private:

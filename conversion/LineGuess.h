@@ -3,8 +3,8 @@
 // The frame the vector decoders share: a cursor over the text and the image, and the guess of
 // where a data line ends.
 
-#include "conversion/BlockDecoder.h"
 #include "conversion/LineDecoder.h"
+#include "conversion/RunDecoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -69,9 +69,9 @@ private:
 };
 
 // The lines decoded so far, and the image they gave.
-class BlockRun {
+class LineRun {
 public:
-    BlockRun(const char* text, std::size_t size, unsigned char* out, std::size_t room)
+    LineRun(const char* text, std::size_t size, unsigned char* out, std::size_t room)
         : text_(text), line_(text), end_(text + size), out_(out), image_(out),
           imageEnd_(out + room) {}
 

@@ -14,18 +14,18 @@ bool allBlank(const char* text, std::size_t size) {
 } // namespace
 
 LineReader::LineReader(InputFile& file, std::size_t readSize)
-    : ownBlocks_(std::make_unique<TextBlocks>(file, readSize)), blocks_(*ownBlocks_),
-      form_(blocks_.form()) {}
+    : ownSource_(std::make_unique<SequentialText>(file, readSize)), source_(*ownSource_),
+      form_(source_.form()) {}
 
 bool LineReader::fill() {
     if (textDone_)
         return false;
-    const std::string_view block = blocks_.next();
+    const std::string_view piece = source_.next();
     ++pieces_;
     before_ += end_;
-    block_ = block.data();
+    piece_ = piece.data();
     pos_ = 0;
-    end_ = block.size();
+    end_ = piece.size();
     if (end_ == 0)
         textDone_ = true;
     return end_ != 0;
@@ -34,14 +34,14 @@ bool LineReader::fill() {
 bool LineReader::nextByte(char& c) {
     if (pos_ == end_ && !fill())
         return false;
-    c = block_[pos_++];
+    c = piece_[pos_++];
     return true;
 }
 
 bool LineReader::nextIs(char c) {
     if (pos_ == end_ && !fill())
         return false;
-    return block_[pos_] == c;
+    return piece_[pos_] == c;
 }
 
 LineReader::Step LineReader::frame(char c) {
@@ -75,7 +75,7 @@ bool LineReader::atEnd() {
         inputEnded_ = true;
         return true;
     }
-    if (block_[pos_] == kEndOfFile)
+    if (piece_[pos_] == kEndOfFile)
         inputEnded_ = endedAtMark_ = true;
     return inputEnded_;
 }
@@ -86,7 +86,7 @@ DumpLine LineReader::readLine() {
     // The common case: the first 47 characters lie in the buffer with no line end, CR or mark
     // among them, so the line is handed out where it stands.
     if (end_ - pos_ >= kDataLineColumns) {
-        const char* text = block_ + pos_;
+        const char* text = piece_ + pos_;
         if (std::none_of(text, text + kDataLineColumns,
                          [](char c) { return c == kLf || c == kCr || c == kEndOfFile; })) {
             pos_ += kDataLineColumns;
@@ -140,9 +140,9 @@ void LineReader::skipRestOfLine() {
     char c;
     for (;;) {
         // With LF line ends only an LF or a mark can end the line here: a CR is dropped or part
-        // of a CR LF. The run of other characters is passed over a block at a time.
+        // of a CR LF. The run of other characters is passed over at once.
         if (!form().crLineEnds) {
-            const char* begin = block_ + pos_;
+            const char* begin = piece_ + pos_;
             std::size_t size = end_ - pos_;
             if (const void* lf = std::memchr(begin, kLf, size))
                 size = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "conversion/BlockSource.h"
 #include "conversion/TextInput.h"
+#include "conversion/TextSource.h"
 #include "platform/FileSystem.h"
 
 #include <cstddef>
@@ -27,7 +27,7 @@ struct DumpLine {
 };
 
 // Cuts the dump text (its characters as TextInput hands them on) into lines, reading it in large
-// blocks and keeping at most 47 characters of a line, however long it is.
+// pieces and keeping at most 47 characters of a line, however long it is.
 //
 //  - A line ends at LF. CR LF is one line end.
 //  - A CR not directly followed by LF ends the line in a text with CR line ends (TextForm); in any
@@ -44,12 +44,12 @@ public:
 
     // Reads the start of the file, which settles the text's form.
     explicit LineReader(InputFile& file, std::size_t readSize = kDefaultReadSize);
-    // Over the characters of blocks that someone else reads; a line may run across any number of
+    // Over the pieces of text that someone else reads; a line may run across any number of
     // them. The lines that begin `lineStartLimit` characters or more into the text are left to
     // whoever reads on from there: atEnd() says true before them. A line that begins before it is
     // read to its end, however far past it that is.
-    explicit LineReader(BlockSource& blocks, std::uint64_t lineStartLimit = kNoLimit)
-        : blocks_(blocks), form_(blocks.form()), limit_(lineStartLimit) {}
+    explicit LineReader(TextSource& source, std::uint64_t lineStartLimit = kNoLimit)
+        : source_(source), form_(source.form()), limit_(lineStartLimit) {}
 
     const TextForm& form() const { return form_; }
 
@@ -59,7 +59,7 @@ public:
     // Lines read so far: the number of the last one.
     std::uint64_t linesRead() const { return lineNumber_; }
     // The pieces of text taken from the source so far: a run that goes a read at a time stops
-    // at the first line start after one more.
+    // at the first line start after one more (DecodeLines.h).
     std::uint64_t piecesTaken() const { return pieces_; }
     // Whether atEnd() has found the end of the input (not merely the limit).
     bool ended() const { return inputEnded_; }
@@ -68,10 +68,10 @@ public:
     // The next line; call only when atEnd() said false.
     DumpLine readLine();
 
-    // For a caller that frames the common lines itself (see BlockDecoder.h): the characters read
+    // For a caller that frames the common lines itself (see RunDecoder.h): the characters read
     // ahead from the start of the next line, valid until the next call on the reader. Call only
     // when atEnd() said false.
-    const char* readAhead() const { return block_ + pos_; }
+    const char* readAhead() const { return piece_ + pos_; }
     std::size_t readAheadSize() const { return end_ - pos_; }
     // Moves past the first `size` characters of the read-ahead, which hold `lines` whole lines.
     void skipLines(std::size_t size, std::uint64_t lines) {
@@ -97,13 +97,13 @@ private:
     void skipRestOfLine();
     void skipAfterMark();
 
-    std::unique_ptr<BlockSource> ownBlocks_;
-    BlockSource& blocks_;
+    std::unique_ptr<TextSource> ownSource_;
+    TextSource& source_;
     TextForm form_;
-    const char* block_ = nullptr;
+    const char* piece_ = nullptr;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
-    std::uint64_t before_ = 0; // characters of the blocks before this one
+    std::uint64_t before_ = 0; // characters of the pieces before this one
     std::uint64_t limit_ = kNoLimit;
     bool textDone_ = false;
     bool inputEnded_ = false;

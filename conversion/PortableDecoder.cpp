@@ -3,9 +3,9 @@
 // to be where the last line's was, as the vector decoders do, and searched for only when the guess
 // fails.
 
-#include "conversion/BlockDecoder.h"
 #include "conversion/HexDigits.h"
 #include "conversion/LineDecoder.h"
+#include "conversion/RunDecoder.h"
 
 #include <array>
 #include <cstdint>

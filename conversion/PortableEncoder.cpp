@@ -1,7 +1,7 @@
 // The encoders in plain C++: the reference, a character at a time, and the portable one, which
 // writes each pair with its space in one store from a table.
 
-#include "conversion/BlockEncoder.h"
+#include "conversion/RunEncoder.h"
 
 #include <array>
 #include <cstdint>

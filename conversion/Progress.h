@@ -6,14 +6,14 @@
 namespace vorel {
 
 // What a frame sees of a running conversion, and its one way to stop it: asked once for each
-// block of the dump, never for each line, so that a progress window or line costs nothing.
+// read or chunk of the input, never for each line, so that a progress window or line costs nothing.
 class Progress {
 public:
     virtual ~Progress() = default;
-    // After each block: `bytesRead` of the dump so far, of `totalBytes` when the size is known
-    // (a regular file), nullopt otherwise (a pipe, a terminal).
+    // After each read or chunk: `bytesRead` of the dump so far, of `totalBytes` when the size is
+    // known (a regular file), nullopt otherwise (a pipe, a terminal).
     virtual void update(std::uint64_t bytesRead, std::optional<std::uint64_t> totalBytes) = 0;
-    // Before each block: true stops the conversion there.
+    // Before each read or chunk: true stops the run there.
     virtual bool stopRequested() = 0;
 };
 

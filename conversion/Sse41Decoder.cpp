@@ -5,9 +5,9 @@
 // that guess the start of the next line does not wait for the loads and compares of this one, and
 // the processor works on several lines at once.
 
-#include "conversion/BlockDecoder.h"
 #include "conversion/LineDecoder.h"
 #include "conversion/LineGuess.h"
+#include "conversion/RunDecoder.h"
 #include "conversion/SimdTables.h"
 
 #include <cstdint>
@@ -104,7 +104,7 @@ VOREL_SSE41 LineEnds lineEndsSse41(const char* from, __m128i lf, __m128i mark) {
 // The data lines that follow while each is common and ends where the guess says. Apart from the
 // loop that takes the other lines, so that nothing here calls a function: the constants stay in
 // registers.
-VOREL_SSE41 __attribute__((noinline)) void decodeGuessedLinesSse41(BlockRun& shared,
+VOREL_SSE41 __attribute__((noinline)) void decodeGuessedLinesSse41(LineRun& shared,
                                                                    const LineGuess& sharedGuess) {
     const Sse41Constants k;
     // Locals, which the image's stores cannot alias.
@@ -128,7 +128,7 @@ VOREL_SSE41 DecodedRun decodeSse41(const char* text, std::size_t size, unsigned 
     const Sse41Constants k;
     const auto lineEnds = [&k](const char* from)
                               VOREL_SSE41 { return lineEndsSse41(from, k.lf, k.mark); };
-    BlockRun run(text, size, out, room);
+    LineRun run(text, size, out, room);
     LineGuess guess;
     for (;;) {
         decodeGuessedLinesSse41(run, guess);
@@ -158,13 +158,13 @@ VOREL_SSE41 DecodedRun decodeSse41(const char* text, std::size_t size, unsigned 
 
 } // namespace
 
-BlockDecoder sse41Decoder() {
+RunDecoder sse41Decoder() {
     return simd::hasSse41() ? decodeSse41 : nullptr;
 }
 
 #else
 
-BlockDecoder sse41Decoder() {
+RunDecoder sse41Decoder() {
     return nullptr;
 }
 

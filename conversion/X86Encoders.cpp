@@ -3,7 +3,7 @@
 // between them, and the text column chosen byte by byte; four vector stores a line. With AVX2 the
 // same steps on two lines at once, one in each half of a vector.
 
-#include "conversion/BlockEncoder.h"
+#include "conversion/RunEncoder.h"
 #include "conversion/SimdTables.h"
 
 #include <cstdint>
@@ -175,21 +175,21 @@ VOREL_AVX2 std::size_t encodeAvx2(const unsigned char* image, std::size_t lines,
 
 } // namespace
 
-BlockEncoder sse41Encoder() {
+RunEncoder sse41Encoder() {
     return hasSse41() ? encodeSse41 : nullptr;
 }
 
-BlockEncoder avx2Encoder() {
+RunEncoder avx2Encoder() {
     return hasAvx2() ? encodeAvx2 : nullptr;
 }
 
 #else
 
-BlockEncoder sse41Encoder() {
+RunEncoder sse41Encoder() {
     return nullptr;
 }
 
-BlockEncoder avx2Encoder() {
+RunEncoder avx2Encoder() {
     return nullptr;
 }
 

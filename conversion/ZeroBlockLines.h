@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion/BlockDecoder.h"
+#include "conversion/RunDecoder.h"
 
 #include <cstddef>
 

@@ -1,11 +1,11 @@
 #include "fuzz/DumpDifferential.h"
 
-#include "conversion/BlockDecoder.h"
 #include "conversion/DecoderPath.h"
 #include "conversion/DumpConverter.h"
 #include "conversion/LineDecoder.h"
 #include "conversion/LineReader.h"
 #include "conversion/ReadingPlan.h"
+#include "conversion/RunDecoder.h"
 #include "conversion/TextInput.h"
 #include "fuzz/ReferenceDecoder.h"
 #include "platform/BufferedWriter.h"
@@ -29,7 +29,7 @@ constexpr DecoderPath kPaths[] = {DecoderPath::Simple, DecoderPath::Portable, De
                                   DecoderPath::Avx2};
 
 // Around the 47 columns of a data line, tiny, and larger than most inputs.
-constexpr std::size_t kChunkSizes[16] = {1,  2,  3,  4,  5,   7,   16,   46,
+constexpr std::size_t kShortReads[16] = {1,  2,  3,  4,  5,   7,   16,   46,
                                          47, 48, 49, 64, 100, 512, 4096, std::string::npos};
 constexpr std::size_t kBufferSizes[16] = {1,  2,  3,  5,  8,  46,  47,   48,
                                           49, 64, 94, 95, 96, 128, 1000, 65536};
@@ -60,27 +60,27 @@ std::string compareBytes(const std::string& bytes, bool failed, const ReferenceI
            printable(expected.image) + "'";
 }
 
-// The reader and the decoders, driven as the converter drives them: the block decoder of `path`
+// The reader and the decoders, driven as the converter drives them: the run decoder of `path`
 // (none for Simple) over the read-ahead, then one line the simple way, and again. The reader's
-// small buffers put the ends of its blocks everywhere, which the converter's 1 MiB one cannot.
-std::string compareDecoding(std::string_view text, std::size_t chunk, std::size_t bufferSize,
+// small buffers put the ends of its pieces everywhere, which the converter's full-size one cannot.
+std::string compareDecoding(std::string_view text, std::size_t perRead, std::size_t bufferSize,
                             DecoderPath path, std::size_t writerCapacity,
                             const ReferenceImage& expected) {
-    test::MemoryInput input{std::string(text), chunk};
+    test::MemoryInput input{std::string(text), perRead};
     test::MemoryOutput output;
     BufferedWriter writer(output, writerCapacity);
     LineReader reader(input, bufferSize);
-    const detail::BlockDecoder decodeBlock =
-        reader.form().crLineEnds ? nullptr : detail::blockDecoderFor(path);
+    const detail::RunDecoder decodeRun =
+        reader.form().crLineEnds ? nullptr : detail::runDecoderFor(path);
     ReferenceImage got;
     while (!reader.atEnd()) {
-        if (decodeBlock) {
+        if (decodeRun) {
             unsigned char* image = writer.reserve(kMaxLineImage);
             const std::size_t room = writer.room();
             const std::size_t readAhead = reader.readAheadSize();
-            const detail::DecodedRun run = decodeBlock(reader.readAhead(), readAhead, image, room);
+            const detail::DecodedRun run = decodeRun(reader.readAhead(), readAhead, image, room);
             if (run.imageSize > room || run.textSize > readAhead)
-                return "block decoder took " + std::to_string(run.textSize) + " of " +
+                return "run decoder took " + std::to_string(run.textSize) + " of " +
                        std::to_string(readAhead) + " bytes and wrote " +
                        std::to_string(run.imageSize) + " into " + std::to_string(room);
             writer.commit(run.imageSize);
@@ -115,14 +115,14 @@ std::string compareDecoding(std::string_view text, std::size_t chunk, std::size_
     return compareBytes(output.bytes, got.error != ReferenceImage::Error::None, expected);
 }
 
-// The whole converter, reading in turn with its full-size block; or side by side, with blocks of
-// `plan`'s size into an output that holds holes, so that blocks begin at every line end, mark and
+// The whole converter, reading sequentially with its full read size; or in parallel, with reads of
+// `plan`'s size into an output that holds holes, so that chunks begin at every line end, mark and
 // bad line.
-std::string compareConverter(std::string_view text, std::size_t chunk, const Reading& plan,
+std::string compareConverter(std::string_view text, std::size_t perRead, const Reading& plan,
                              const ReferenceImage& expected) {
-    test::MemoryInput input{std::string(text), chunk};
-    const bool inTurn = plan.way != Reading::Way::Parallel;
-    test::MemoryOutput output(inTurn ? 0 : 64); // where it holds holes
+    test::MemoryInput input{std::string(text), perRead};
+    const bool sequential = plan.way != Reading::Way::Parallel;
+    test::MemoryOutput output(sequential ? 0 : 64); // where it holds holes
     std::string error;
     try {
         BufferedWriter writer(output, kSmallWriter);
@@ -134,7 +134,7 @@ std::string compareConverter(std::string_view text, std::size_t chunk, const Rea
         error = e.what();
     }
     if (error != expected.message())
-        return std::string(inTurn ? "" : "side by side, ") + "converter says '" + error +
+        return std::string(sequential ? "" : "parallel, ") + "converter says '" + error +
                "', the reference '" + expected.message() + "'";
     return compareBytes(output.bytes, !error.empty(), expected);
 }
@@ -152,9 +152,9 @@ bool isBlank(const Line& line) {
     return line.find_first_not_of(U" \t") == Line::npos;
 }
 
-std::string compareFraming(std::string_view text, std::size_t chunk, std::size_t bufferSize) {
+std::string compareFraming(std::string_view text, std::size_t perRead, std::size_t bufferSize) {
     const std::vector<Line> expected = referenceLines(text);
-    test::MemoryInput input{std::string(text), chunk};
+    test::MemoryInput input{std::string(text), perRead};
     LineReader reader(input, bufferSize);
     std::size_t count = 0;
     while (!reader.atEnd()) {
@@ -183,37 +183,38 @@ std::string differenceOn(const std::uint8_t* data, std::size_t size, Thoroughnes
     if (size == 0)
         return {};
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const std::size_t chunk = kChunkSizes[data[0] & 15];
+    const std::size_t perRead = kShortReads[data[0] & 15];
     const std::size_t bufferSize = kBufferSizes[data[0] >> 4];
     const ReferenceImage expected = referenceConvert(text);
     const bool full = thoroughness == Thoroughness::Full;
 
-    std::string difference = compareFraming(text, chunk, bufferSize);
+    std::string difference = compareFraming(text, perRead, bufferSize);
     for (std::size_t i = 0; i < std::size(kPaths) && difference.empty(); ++i) {
         if (!full && i != size % std::size(kPaths))
             continue;
         if (!isDecoderPathAvailable(kPaths[i]))
             continue;
-        // A small writer leaves a block decoder room for a line or two; a large one for runs.
+        // A small writer leaves a run decoder room for a line or two; a large one for runs.
         for (const std::size_t capacity : {kSmallWriter, kLargeWriter})
             if (difference.empty() && (full || (capacity == kSmallWriter) == (size / 4 % 2 == 0)))
                 difference =
-                    compareDecoding(text, chunk, bufferSize, kPaths[i], capacity, expected);
+                    compareDecoding(text, perRead, bufferSize, kPaths[i], capacity, expected);
     }
     if (difference.empty() && (full || size % 32 == 0))
-        difference = compareConverter(text, chunk, Reading{}, expected);
+        difference = compareConverter(text, perRead, Reading{}, expected);
     if (difference.empty() && (full || size % 4 == 2)) {
-        Reading sideBySide;
-        sideBySide.way = Reading::Way::Parallel;
-        sideBySide.readSize = bufferSize;
-        sideBySide.workers = 2 + size % 2;
-        sideBySide.readsPerChunk = 1 + size / 8 % 3;
-        difference = compareConverter(text, chunk, sideBySide, expected);
+        Reading parallel;
+        parallel.way = Reading::Way::Parallel;
+        parallel.readSize = bufferSize;
+        parallel.workers = 2 + size % 2;
+        parallel.readsPerChunk = 1 + size / 8 % 3;
+        difference = compareConverter(text, perRead, parallel, expected);
     }
     if (difference.empty())
         return {};
     return "input '" + printable(text) + "' read " +
-           (chunk == std::string::npos ? std::string("whole") : std::to_string(chunk) + " bytes") +
+           (perRead == std::string::npos ? std::string("whole")
+                                         : std::to_string(perRead) + " bytes") +
            " at a time into a buffer of " + std::to_string(bufferSize) + ": " + difference;
 }
 

@@ -7,11 +7,11 @@
 namespace vorel::fuzz {
 
 enum class Thoroughness {
-    Full,    // every decoder path, with both writer sizes, and the whole convertDump(), reading in
-             // turn and side by side
+    Full,    // every decoder path, with both writer sizes, and the whole convertDump(), read
+             // sequentially and in parallel
     Sampled, // one path and one writer size, picked by the input's size; convertDump() on one
              // input in 32 (its full-size read buffer is what makes a run slow under ASan), and
-             // side by side with small blocks on one in 4
+             // in parallel with small reads on one in 4
 };
 
 // Reads one input with the program's reader and decoders and with the reference, and describes

@@ -2,10 +2,10 @@
 // through one encoder and one way of reading picked by the input, must keep the rules of the format
 // (DumpRules), be the text the reference encoder writes, and convert back to the same image.
 
-#include "conversion/BlockEncoder.h"
 #include "conversion/DumpConverter.h"
 #include "conversion/DumpWriter.h"
 #include "conversion/ReadingPlan.h"
+#include "conversion/RunEncoder.h"
 #include "fuzz/DumpRules.h"
 #include "platform/Error.h"
 #include "tests/support/MemoryFiles.h"
@@ -21,7 +21,7 @@ using vorel::DecoderPath;
 
 constexpr DecoderPath kPaths[] = {DecoderPath::Simple, DecoderPath::Portable, DecoderPath::Sse41,
                                   DecoderPath::Avx2};
-constexpr std::size_t kChunkSizes[8] = {1, 7, 16, 17, 255, 256, 4096, std::string::npos};
+constexpr std::size_t kShortReads[8] = {1, 7, 16, 17, 255, 256, 4096, std::string::npos};
 constexpr std::size_t kWriterSizes[4] = {67, 134, 1000, 4096};
 
 // The bytes of the input, except that 0x00 followed by N stands for N + 1 zeros: runs long enough
@@ -40,8 +40,8 @@ std::string imageOf(const std::uint8_t* data, std::size_t size) {
 }
 
 std::string dumpOf(const std::string& image, DecoderPath path, vorel::LineEnding ending,
-                   std::size_t chunk, std::size_t writerSize) {
-    vorel::test::MemoryInput input(image, chunk);
+                   std::size_t perRead, std::size_t writerSize) {
+    vorel::test::MemoryInput input(image, perRead);
     vorel::test::MemoryOutput output;
     vorel::BufferedWriter writer(output, writerSize);
     vorel::writeDump(input, writer, ending, path, nullptr, 4096);
@@ -64,20 +64,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!vorel::isDecoderPathAvailable(path))
         path = DecoderPath::Portable;
     const vorel::LineEnding ending = pick & 4 ? vorel::LineEnding::CrLf : vorel::LineEnding::Lf;
-    const std::size_t chunk = kChunkSizes[pick >> 3 & 7];
+    const std::size_t perRead = kShortReads[pick >> 3 & 7];
     const std::size_t writerSize = kWriterSizes[pick >> 6];
     const std::string image = imageOf(data + 1, size - 1);
     try {
-        const std::string text = dumpOf(image, path, ending, chunk, writerSize);
+        const std::string text = dumpOf(image, path, ending, perRead, writerSize);
         const std::string broken = vorel::fuzz::ruleBroken(image, text, ending);
         if (!broken.empty())
             fail(std::string(vorel::decoderPathName(path)) + ": " + broken);
         if (text != dumpOf(image, DecoderPath::Simple, ending, std::string::npos, 4096))
             fail(std::string(vorel::decoderPathName(path)) + " differs from the reference encoder");
-        vorel::test::MemoryInput back(text, chunk);
+        vorel::test::MemoryInput back(text, perRead);
         vorel::test::MemoryOutput output;
         vorel::BufferedWriter writer(output, 4096);
-        // Small blocks: the full-size buffer of a run is what makes it slow under ASan.
+        // Small reads: the full-size buffer of a run is what makes it slow under ASan.
         vorel::Reading plan;
         plan.readSize = 4096;
         vorel::convertDump(back, writer, path, nullptr, plan);

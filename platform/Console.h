@@ -9,7 +9,7 @@
 namespace vorel {
 
 // What a command-line frame needs of the system beyond files: its arguments, its two text streams,
-// whether they reach a person at a terminal, and the clean-up when the program is interrupted.
+// whether they reach a person at a terminal, and how an interruption ends a run.
 class Console {
 public:
     enum class Stream { Output, Error };
@@ -40,13 +40,12 @@ public:
     // Waits until a key is pressed on that console.
     virtual void waitForKey() = 0;
 
-    // From here on, an interruption (Ctrl+C, a request to terminate, a hang-up) removes the
-    // temporary file of the image being written and ends the program as the interruption would
-    // have. Where the system ends the program inside the interruption (POSIX signals), that is all;
-    // where it only tells the program (a console control handler on its own thread),
-    // interruptionRequested() turns true: the frame then stops the conversion, which discards the
-    // temporary file, and calls endInterrupted().
-    virtual void cleanUpOnInterruption() = 0;
+    // An interruption (Ctrl+C, a request to terminate, a hang-up) removes the temporary file of
+    // the image being written and ends the program as the interruption would have: the native file
+    // layer installs that (makeNativeFileSystem). Where the system ends the program inside the
+    // interruption, that is all; where it would only tell the program, interruptionRequested()
+    // turns true: the frame then stops the conversion, which discards the temporary file, and
+    // calls endInterrupted().
     virtual bool interruptionRequested() = 0;
     [[noreturn]] virtual void endInterrupted() = 0;
 };

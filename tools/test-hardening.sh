@@ -20,7 +20,7 @@ ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
 # The fuzzers, built with clang: the corpus, the regressions, then new inputs for two minutes; the
 # round trip for a minute. Bounded by time, not by count: an input costs more where it is decoded
-# in several ways (blocks side by side among them). The long run before a release: the same
+# in several ways (parallel reading among them). The long run before a release: the same
 # commands with -runs=10000000 (see fuzz/README.md).
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVOREL_BUILD_FUZZERS=ON -DVOREL_BUILD_TESTS=OFF -DVOREL_BUILD_GUI=OFF
@@ -33,8 +33,8 @@ mkdir -p build/fuzz/round-trip-corpus
 build/fuzz/fuzz/vorel_fuzz_round_trip -max_len=1024 -max_total_time=60 \
   -artifact_prefix=build/fuzz/artifacts/ build/fuzz/round-trip-corpus
 
-# The blocks side by side under ThreadSanitizer: their own tests, the
-# converter against the reference (both in small blocks), the run with progress and cancel, the
+# Parallel reading under ThreadSanitizer: its own tests, the
+# converter against the reference (both in small reads), the run with progress and cancel, the
 # fault loop with a shared file layer, the POSIX run. The rest of the suite has no second thread and
 # would only take time.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOREL_BUILD_GUI=OFF \
@@ -42,4 +42,4 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOREL_BUIL
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
 cmake --build build/tsan -j "$jobs" --target vorel_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/vorel_tests \
-  --gtest_filter='SideBySide.*:ReferenceDifferential.*:*FuzzInputs.*:ConversionRunTest.*:FaultLoop.*:BufferedWriter.*:PosixRunTest.*'
+  --gtest_filter='ParallelReading.*:ReferenceDifferential.*:*FuzzInputs.*:ConversionRunTest.*:FaultLoop.*:BufferedWriter.*:PosixRunTest.*'

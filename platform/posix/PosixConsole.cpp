@@ -68,7 +68,6 @@ public:
     bool ownsItsConsole() override { return false; }
     void waitForKey() override {}
 
-    void cleanUpOnInterruption() override { InterruptionCleanup::install(); }
     // The signal handler ends the program itself; nothing is left for the frame to stop.
     bool interruptionRequested() override { return false; }
     [[noreturn]] void endInterrupted() override {

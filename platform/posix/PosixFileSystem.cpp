@@ -1,5 +1,6 @@
 #include "platform/posix/PosixFileSystem.h"
 
+#include "platform/posix/Interruption.h"
 #include "platform/posix/PosixError.h"
 #include "platform/posix/PosixInputFile.h"
 #include "platform/posix/PosixTargets.h"
@@ -93,6 +94,9 @@ std::unique_ptr<FileSystem> makeNativeFileSystem(OutputContent content, Flush fl
     // temporary file behind and saying nothing. Ignored, the signal turns into write() failing
     // with EFBIG, which the run reports as "Disk full" and cleans up after.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Ended by a signal in mid-run (Ctrl+C, a kill, a logout), the program leaves no temporary
+    // file behind: the file layer that makes them removes them.
+    InterruptionCleanup::install();
     return std::make_unique<PosixFileSystem>(content, flush);
 }
 

@@ -5,7 +5,6 @@
 #include "platform/win32/StreamText.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32Error.h"
-#include "platform/win32/Win32Interruption.h"
 
 #include <windows.h>
 
@@ -99,7 +98,6 @@ public:
 
     // The console control handler removes the temporary file itself and lets the process end, so
     // the frame is never asked to stop.
-    void cleanUpOnInterruption() override { installInterruptionCleanup(); }
     bool interruptionRequested() override { return false; }
     [[noreturn]] void endInterrupted() override { ::ExitProcess(STATUS_CONTROL_C_EXIT); }
 };

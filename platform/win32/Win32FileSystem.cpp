@@ -427,6 +427,9 @@ std::unique_ptr<OutputTarget> Win32FileSystem::openStandardOutput() {
 }
 
 std::unique_ptr<FileSystem> makeNativeFileSystem(OutputContent content, Flush flush) {
+    // Ended from its console in mid-run (Ctrl+C, a closed window, a logoff), the program leaves no
+    // temporary file behind: the file layer that makes them removes them.
+    installInterruptionCleanup();
     return std::make_unique<Win32FileSystem>(content, flush);
 }
 

@@ -11,7 +11,7 @@ namespace vorel {
 // thread of its own, even while the program waits for a slow input; registration and the replacing
 // step take the same lock, so that an interruption never lands between the parts of a replacement.
 
-// Installs the handler; the command-line program does, once.
+// Installs the handler, once; the native file layer does when it is made.
 void installInterruptionCleanup();
 
 class PendingTemporary {

@@ -28,7 +28,6 @@ public:
     bool isTerminal(Stream) override { return true; }
     bool ownsItsConsole() override { return ownConsole_; }
     void waitForKey() override { events.push_back("wait for a key"); }
-    void cleanUpOnInterruption() override {}
     bool interruptionRequested() override { return false; }
     [[noreturn]] void endInterrupted() override { std::abort(); }
 

@@ -127,7 +127,7 @@ TEST_F(ConversionRunTest, EmptyInputGivesAnEmptyImage) {
 
 TEST_F(ConversionRunTest, BadLineAfterGoodOnesLeavesTheOldOutput) {
     std::string dump;
-    for (int i = 0; i < 200000; ++i) // more than one write block of image before the bad line
+    for (int i = 0; i < 200000; ++i) // more than one writer's buffer of image before the bad line
         dump += kLine;
     test::writeFile(folder.file("board.txt"), dump + "00 01 zz\n");
     test::writeFile(folder.file("board.bin"), "old image");
@@ -156,16 +156,16 @@ TEST_F(ConversionRunTest, InputThatIsAFolderIsDenied) {
 }
 
 // Stands in for a progress window: notes what it is told, and asks to stop after `stopAfter`
-// blocks.
+// reads or chunks.
 struct RecordingProgress : Progress {
     std::size_t stopAfter = SIZE_MAX;
     std::vector<std::uint64_t> bytesRead;
     std::optional<std::uint64_t> total;
-    std::size_t blocksAfterStop = 0;
+    std::size_t updatesAfterStop = 0;
 
     void update(std::uint64_t read, std::optional<std::uint64_t> totalBytes) override {
         if (bytesRead.size() >= stopAfter)
-            ++blocksAfterStop;
+            ++updatesAfterStop;
         bytesRead.push_back(read);
         total = totalBytes;
     }
@@ -183,8 +183,8 @@ std::string manyLines(int count) {
     return repeated(kLine, count);
 }
 
-// Every way of reading, with blocks small enough for several of them: progress and cancel stay on
-// the run's thread whoever reads.
+// Every way of reading, with reads and chunks small enough for several of them: progress and cancel
+// stay on the run's thread whoever reads.
 std::vector<Reading> everyWayOfReading() {
     std::vector<Reading> ways;
     for (const Reading::Way way : {Reading::Way::Sequential, Reading::Way::Parallel}) {
@@ -197,8 +197,8 @@ std::vector<Reading> everyWayOfReading() {
     return ways;
 }
 
-TEST_F(ConversionRunTest, ProgressHearsOfEveryBlockWithTheDumpsSize) {
-    const std::string dump = manyLines(20000); // several read blocks
+TEST_F(ConversionRunTest, ProgressHearsOfEveryReadOrChunkWithTheDumpsSize) {
+    const std::string dump = manyLines(20000); // several reads and chunks
     test::writeFile(folder.file("board.txt"), dump);
     dialogs.input = folder.file("board.txt");
     for (const Reading& reading : everyWayOfReading()) {
@@ -213,7 +213,7 @@ TEST_F(ConversionRunTest, ProgressHearsOfEveryBlockWithTheDumpsSize) {
     }
 }
 
-// A stop asked in mid-run is a cancel: no further block is read, the old output stays and the
+// A stop asked in mid-run is a cancel: nothing further is read, the old output stays and the
 // temporary image is gone.
 TEST_F(ConversionRunTest, StopInMidRunIsACancelThatKeepsTheOldOutput) {
     test::writeFile(folder.file("board.txt"), manyLines(20000));
@@ -225,7 +225,7 @@ TEST_F(ConversionRunTest, StopInMidRunIsACancelThatKeepsTheOldOutput) {
         progress.stopAfter = 1;
         EXPECT_EQ(run(RunOutcome::Cancelled, &progress, reading), -1);
         EXPECT_EQ(progress.bytesRead.size(), 1u);
-        EXPECT_EQ(progress.blocksAfterStop, 0u);
+        EXPECT_EQ(progress.updatesAfterStop, 0u);
         EXPECT_EQ(test::readFile(folder.file("board.bin")), "old image");
         EXPECT_EQ(folder.names(), (Names{"board.bin", "board.txt"}));
     }
@@ -337,8 +337,8 @@ TEST(JobRun, ADroppedRunDiscardsItsTarget) {
     }
 }
 
-// A dump read sequentially is read in turn, a parallel one at offsets: a test (-t) reads as the
-// conversion does, as asked.
+// A dump read sequentially is read through read(), a parallel one at offsets: a test (-t) reads as
+// the conversion does, as asked.
 TEST(JobRun, ATestReadsAsAConversionDoes) {
     struct CountingInput : test::MemoryInput {
         using MemoryInput::MemoryInput;

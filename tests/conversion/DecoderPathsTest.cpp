@@ -1,10 +1,10 @@
 // Every fast path against the simple one: same image, same bytes written before an error, same
 // error, whatever the framing and wherever the reads cut the text.
 
-#include "conversion/BlockDecoder.h"
 #include "conversion/DecoderPath.h"
 #include "conversion/DumpConverter.h"
 #include "conversion/ReadingPlan.h"
+#include "conversion/RunDecoder.h"
 #include "platform/Error.h"
 #include "tests/support/MemoryFiles.h"
 #include "tests/support/TextForms.h"
@@ -31,9 +31,9 @@ std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
     return out << outcome.written.size() << " bytes, error \"" << outcome.error << '"';
 }
 
-Outcome convert(const std::string& text, DecoderPath path, std::size_t chunk,
+Outcome convert(const std::string& text, DecoderPath path, std::size_t perRead,
                 std::size_t writerCapacity, const Reading& plan = {}, std::size_t holeBlock = 0) {
-    test::MemoryInput input(text, chunk);
+    test::MemoryInput input(text, perRead);
     test::MemoryOutput output(holeBlock);
     BufferedWriter writer(output, writerCapacity);
     Outcome outcome;
@@ -55,24 +55,24 @@ std::vector<DecoderPath> fastPaths() {
     return paths;
 }
 
-// The chunk sizes of the other tables, and blocks that hold a few lines, so that the fast paths
-// run and stop at every place a line can be cut. Block boundaries fall at multiples of the chunk.
-std::vector<std::size_t> chunkSizes() {
-    std::vector<std::size_t> sizes(std::begin(test::kChunkSizes), std::end(test::kChunkSizes));
+// The short reads of the other tables, and reads that hold a few lines, so that the fast paths
+// run and stop at every place a line can be cut. The pieces end at multiples of the short read.
+std::vector<std::size_t> shortReads() {
+    std::vector<std::size_t> sizes(std::begin(test::kShortReads), std::end(test::kShortReads));
     for (std::size_t size : {63, 64, 65, 66, 67, 68, 69, 70, 100, 127, 128, 129, 200, 333, 1000})
         sizes.push_back(size);
     return sizes;
 }
 
-// Blocks of `blockSize` decoded side by side by two or three workers, which take one to three
-// of them at a time: every line, line end and mark begins a block somewhere, and a piece that a
-// worker reads within its blocks.
-Reading sideBySide(std::size_t blockSize) {
+// Reads of `readSize` decoded in parallel by two or three workers, whose chunks are one to three
+// of them: every line, line end and mark begins a chunk somewhere, and a read that a worker makes
+// within its chunk.
+Reading parallel(std::size_t readSize) {
     Reading plan;
     plan.way = Reading::Way::Parallel;
-    plan.readSize = blockSize;
-    plan.workers = 2 + blockSize % 2;
-    plan.readsPerChunk = 1 + blockSize / 2 % 3;
+    plan.readSize = readSize;
+    plan.workers = 2 + readSize % 2;
+    plan.readsPerChunk = 1 + readSize / 2 % 3;
     return plan;
 }
 
@@ -87,16 +87,16 @@ void expectSameOrPartOf(const Outcome& outcome, const Outcome& reference,
         ASSERT_EQ(outcome.written, wholeBefore.written.substr(0, outcome.written.size()));
 }
 
-// Runs every fast path over `text` with every chunk size and two writer sizes (256 makes the
+// Runs every fast path over `text` with every short read and two writer sizes (256 makes the
 // writer stop the fast path after each zero block), comparing with the simple path, and into an
-// output that holds holes. Then one path reads side by side, in blocks of each chunk size in turn
-// from one text to the next, with each path and writer in turn (a thread costs more than a
+// output that holds holes. Then one path reads in parallel, in reads of each short read's size in
+// turn from one text to the next, with each path and writer in turn (a thread costs more than a
 // conversion of these texts, and the texts are many).
 void expectSameAsSimplePath(const std::string& text) {
-    static const std::vector<std::size_t> blockSizes = chunkSizes();
+    static const std::vector<std::size_t> readSizes = shortReads();
     static std::size_t calls = 0;
     ++calls;
-    const std::size_t blockSize = std::min(blockSizes[calls % blockSizes.size()], text.size() + 1);
+    const std::size_t readSize = std::min(readSizes[calls % readSizes.size()], text.size() + 1);
     // A writer of one line's room writes out every line before the one at fault.
     const Outcome wholeBefore = convert(text, DecoderPath::Simple, std::string::npos, 256);
     const std::size_t capacities[] = {256, 1000};
@@ -106,21 +106,22 @@ void expectSameAsSimplePath(const std::string& text) {
         const Outcome reference = convert(text, DecoderPath::Simple, std::string::npos, capacity);
         for (DecoderPath path : paths) {
             SCOPED_TRACE(decoderPathName(path));
-            for (std::size_t chunk : chunkSizes())
-                ASSERT_EQ(convert(text, path, chunk, capacity), reference) << "chunk " << chunk;
+            for (std::size_t perRead : shortReads())
+                ASSERT_EQ(convert(text, path, perRead, capacity), reference)
+                    << "reads of at most " << perRead;
             // Into an output that holds holes, where runs of zero blocks take a way of their own
             // and the writer flushes at other places: the same error, and before it a part of
             // the image before the line at fault.
             SCOPED_TRACE("with holes");
-            expectSameOrPartOf(convert(text, path, blockSize, capacity, {}, 64), reference,
+            expectSameOrPartOf(convert(text, path, readSize, capacity, {}, 64), reference,
                                wholeBefore);
         }
         if (capacity != capacities[calls / 2 % 2])
             continue;
         const DecoderPath path = paths[calls % paths.size()];
-        SCOPED_TRACE(std::string(decoderPathName(path)) + " side by side in blocks of " +
-                     std::to_string(blockSize) + (calls % 3 == 0 ? ", with holes" : ""));
-        expectSameOrPartOf(convert(text, path, calls % 5 + 1, capacity, sideBySide(blockSize),
+        SCOPED_TRACE(std::string(decoderPathName(path)) + " in parallel in reads of " +
+                     std::to_string(readSize) + (calls % 3 == 0 ? ", with holes" : ""));
+        expectSameOrPartOf(convert(text, path, calls % 5 + 1, capacity, parallel(readSize),
                                    calls % 3 == 0 ? 64 : 0),
                            reference, wholeBefore);
     }
@@ -131,7 +132,7 @@ const std::string kTail = "  ..........._..";
 const std::string kZeroBlockLine = "STE with a tail";
 
 // A text in which every line but the middle one is common, so that a fast path reaches that
-// line with its wide reads in the middle of a block.
+// line with its wide reads in the middle of a piece.
 std::string surrounded(const std::string& middle) {
     std::string text;
     for (int i = 0; i < 3; ++i)
@@ -339,7 +340,7 @@ TEST(DecoderPaths, FastPathsTakeBareLines) {
                 SCOPED_TRACE(std::string(decoderPathName(path)) + ", " +
                              (lineEnd[0] == '\r' ? "CR LF" : "LF") + ", " + line);
                 std::vector<unsigned char> image(kLines * 16 + 1024);
-                const detail::DecodedRun run = detail::blockDecoderFor(path)(
+                const detail::DecodedRun run = detail::runDecoderFor(path)(
                     text.data(), text.size(), image.data(), image.size());
                 EXPECT_EQ(run.lines, kLines);
                 EXPECT_EQ(run.textSize, text.size() - odd.size());

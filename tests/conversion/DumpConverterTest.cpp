@@ -196,9 +196,9 @@ std::vector<DecodingCase> decodingCases() {
 TEST(DumpConverter, DecodesLinesAndReportsTheFirstBadOne) {
     for (const DecodingCase& row : decodingCases()) {
         SCOPED_TRACE(row.name);
-        for (std::size_t chunk : test::kChunkSizes) {
-            SCOPED_TRACE("chunk " + std::to_string(chunk));
-            test::MemoryInput input(row.input, chunk);
+        for (std::size_t perRead : test::kShortReads) {
+            SCOPED_TRACE("reads of at most " + std::to_string(perRead));
+            test::MemoryInput input(row.input, perRead);
             test::MemoryOutput output;
             BufferedWriter writer(output, 300);
             try {

@@ -3,8 +3,8 @@
 // decoder.
 
 #include "conversion/DumpWriter.h"
-#include "conversion/BlockEncoder.h"
 #include "conversion/DumpConverter.h"
+#include "conversion/RunEncoder.h"
 #include "fuzz/DumpRules.h"
 #include "platform/Error.h"
 #include "tests/support/MemoryFiles.h"
@@ -23,8 +23,8 @@ namespace {
 // An image in memory whose size is known beforehand, as a regular file's is.
 class SizedInput : public test::MemoryInput {
 public:
-    SizedInput(const std::string& bytes, std::size_t chunk)
-        : MemoryInput(bytes, chunk), size_(bytes.size()) {}
+    SizedInput(const std::string& bytes, std::size_t perRead)
+        : MemoryInput(bytes, perRead), size_(bytes.size()) {}
     std::optional<std::uint64_t> size() const override { return size_; }
 
 private:
@@ -38,10 +38,10 @@ struct Written {
 };
 
 Written dump(const std::string& image, DecoderPath path, LineEnding ending = LineEnding::Lf,
-             std::size_t chunk = std::string::npos, std::size_t writerCapacity = 1 << 16,
+             std::size_t perRead = std::string::npos, std::size_t writerCapacity = 1 << 16,
              bool sizeKnown = true, std::size_t readSize = kDumpWriterReadSize) {
-    test::MemoryInput pipe(image, chunk);
-    SizedInput file(image, chunk);
+    test::MemoryInput pipe(image, perRead);
+    SizedInput file(image, perRead);
     test::MemoryOutput output;
     BufferedWriter writer(output, writerCapacity);
     Written written;
@@ -192,7 +192,7 @@ std::vector<std::string> roundTripImages() {
 
 TEST(DumpWriter, RoundTripsThroughEveryEncoderAndDecoder) {
     const std::vector<DecoderPath> paths = availablePaths();
-    const std::size_t chunks[] = {1, 7, 16, 100, 256, 4096, std::string::npos};
+    const std::size_t shortReads[] = {1, 7, 16, 100, 256, 4096, std::string::npos};
     const std::size_t writers[] = {67, 200, 1 << 16};
     // Reads of a line, of less than a zero block, and of a little more.
     const std::size_t readSizes[] = {16, 48, 250, 300, kDumpWriterReadSize};
@@ -207,13 +207,15 @@ TEST(DumpWriter, RoundTripsThroughEveryEncoderAndDecoder) {
             for (DecoderPath path : paths) {
                 SCOPED_TRACE(decoderPathName(path));
                 // Reads and writes cut at every kind of place, from one image to the next.
-                const std::size_t chunk = chunks[(shape + image.size()) % std::size(chunks)];
+                const std::size_t perRead =
+                    shortReads[(shape + image.size()) % std::size(shortReads)];
                 const std::size_t writer = writers[shape % std::size(writers)];
                 const std::size_t readSize = readSizes[(shape / 3) % std::size(readSizes)];
                 const Written written =
-                    dump(image, path, ending, chunk, writer, shape % 2 == 0, readSize);
+                    dump(image, path, ending, perRead, writer, shape % 2 == 0, readSize);
                 ASSERT_EQ(written.text, reference.text)
-                    << "chunk " << chunk << ", writer " << writer << ", reads of " << readSize;
+                    << "reads of at most " << perRead << ", writer " << writer << ", reads of "
+                    << readSize;
                 ASSERT_EQ(written.counts.imageBytes, image.size());
                 ASSERT_EQ(convertBack(written.text, path), image);
             }
@@ -227,7 +229,7 @@ TEST(DumpWriter, EncodersStayWithinTheirLines) {
     std::mt19937_64 random(7);
     for (DecoderPath path : availablePaths()) {
         SCOPED_TRACE(decoderPathName(path));
-        const detail::BlockEncoder encode = detail::blockEncoderFor(path);
+        const detail::RunEncoder encode = detail::runEncoderFor(path);
         for (std::size_t lines = 0; lines <= 9; ++lines)
             for (bool crLf : {false, true}) {
                 const std::vector<unsigned char> bytes = [&] {

@@ -153,8 +153,9 @@ std::vector<FramingCase> framingCases() {
     };
 }
 
-std::vector<std::string> readAll(const std::string& input, std::size_t chunk, std::size_t buffer) {
-    test::MemoryInput file(input, chunk);
+std::vector<std::string> readAll(const std::string& input, std::size_t perRead,
+                                 std::size_t buffer) {
+    test::MemoryInput file(input, perRead);
     LineReader reader(file, buffer);
     std::vector<std::string> lines;
     std::uint64_t expectedNumber = 0;
@@ -170,9 +171,9 @@ std::vector<std::string> readAll(const std::string& input, std::size_t chunk, st
 TEST(LineReader, FramesLinesWhateverTheBlockSize) {
     for (const FramingCase& row : framingCases()) {
         SCOPED_TRACE(row.name);
-        for (std::size_t chunk : test::kChunkSizes) {
-            SCOPED_TRACE("chunk " + std::to_string(chunk));
-            EXPECT_EQ(readAll(row.input, chunk, LineReader::kDefaultReadSize), row.lines);
+        for (std::size_t perRead : test::kShortReads) {
+            SCOPED_TRACE("reads of at most " + std::to_string(perRead));
+            EXPECT_EQ(readAll(row.input, perRead, LineReader::kDefaultReadSize), row.lines);
         }
         // A buffer smaller than a data line takes the slow path throughout.
         EXPECT_EQ(readAll(row.input, std::string::npos, 5), row.lines);
@@ -200,11 +201,11 @@ TEST(LineReader, TellsBlankLinesOfAnyLength) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        for (std::size_t chunk : test::kChunkSizes) {
-            SCOPED_TRACE("chunk " + std::to_string(chunk));
+        for (std::size_t perRead : test::kShortReads) {
+            SCOPED_TRACE("reads of at most " + std::to_string(perRead));
             for (std::size_t buffer :
                  {std::size_t{5}, std::size_t{64}, LineReader::kDefaultReadSize}) {
-                test::MemoryInput file(row.input, chunk);
+                test::MemoryInput file(row.input, perRead);
                 LineReader reader(file, buffer);
                 std::vector<bool> blank;
                 while (!reader.atEnd())

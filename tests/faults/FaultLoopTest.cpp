@@ -57,8 +57,8 @@ std::string makeImage(int lines) {
     return image;
 }
 
-// The dumps, read the way the run picks; and one of them decoded side by side by three workers in
-// blocks small enough that it holds many.
+// The dumps, read the way the run picks; and one of them decoded in parallel by three workers in
+// chunks small enough that it holds many.
 struct Dump {
     int lines;
     Reading reading;

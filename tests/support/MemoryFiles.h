@@ -8,25 +8,25 @@
 
 namespace vorel::test {
 
-// A dump text in memory, handed out at most `chunk` bytes a read, so that lines and line ends
-// fall across the reader's block boundaries.
+// A dump text in memory, handed out at most `perRead` bytes a read (short reads), so that lines
+// and line ends fall across the pieces the reader takes.
 class MemoryInput : public InputFile {
 public:
-    explicit MemoryInput(std::string bytes, std::size_t chunk = std::string::npos)
-        : bytes_(std::move(bytes)), chunk_(chunk) {}
+    explicit MemoryInput(std::string bytes, std::size_t perRead = std::string::npos)
+        : bytes_(std::move(bytes)), perRead_(perRead) {}
 
     std::size_t read(void* buffer, std::size_t size) override {
-        const std::size_t count = std::min({size, chunk_, bytes_.size() - pos_});
+        const std::size_t count = std::min({size, perRead_, bytes_.size() - pos_});
         std::memcpy(buffer, bytes_.data() + pos_, count);
         pos_ += count;
         return count;
     }
-    // At most `chunk` bytes a read at offsets too, from any thread: the text never changes.
+    // At most `perRead` bytes a read at offsets too, from any thread: the text never changes.
     std::size_t readAt(void* buffer, std::size_t size, std::uint64_t offset) override {
         if (offset >= bytes_.size())
             return 0;
         const std::size_t at = static_cast<std::size_t>(offset);
-        const std::size_t count = std::min({size, chunk_, bytes_.size() - at});
+        const std::size_t count = std::min({size, perRead_, bytes_.size() - at});
         std::memcpy(buffer, bytes_.data() + at, count);
         return count;
     }
@@ -37,7 +37,7 @@ public:
 
 private:
     std::string bytes_;
-    std::size_t chunk_;
+    std::size_t perRead_;
     std::size_t pos_ = 0;
     std::string path_ = "memory";
 };
@@ -64,6 +64,6 @@ private:
 
 // The block sizes every framing and decoding case is read with: byte by byte, around the 47
 // columns of a data line, and whole.
-inline constexpr std::size_t kChunkSizes[] = {1, 2, 3, 7, 46, 47, 48, 49, 64, std::string::npos};
+inline constexpr std::size_t kShortReads[] = {1, 2, 3, 7, 46, 47, 48, 49, 64, std::string::npos};
 
 } // namespace vorel::test

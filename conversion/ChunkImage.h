@@ -8,19 +8,19 @@
 
 namespace vorel {
 
-// The image of one block of a dump, made apart from the output: its bytes, with runs of zero
+// The image of one chunk of a dump, made apart from the output: its bytes, with runs of zero
 // blocks held as counts. A zero-block line is at least four characters of text for 256 bytes of
 // image, a data line at least 47 for 16: with every run of zeros as long as a zero block or longer
-// held as a count, the image of a block is a third of its text at most, however its lines mix.
+// held as a count, the image of a chunk is a third of its text at most, however its lines mix.
 // Runs of zero-block lines are counts from the start; zeros among data lines are taken out only
-// when the image would otherwise outgrow its room, so that a block of data lines with a zero block
-// here and there stays one piece, written to the file in one go.
+// when the image would otherwise outgrow its room, so that a chunk of data lines with a zero block
+// here and there stays whole, written to the file in one go.
 //
 // Takes the image as BufferedWriter does (reserve, commit, addZeros), so that the same loop
 // decodes into either.
-class BlockImage {
+class ChunkImage {
 public:
-    explicit BlockImage(std::size_t capacity);
+    explicit ChunkImage(std::size_t capacity);
 
     void clear();
 

@@ -17,8 +17,8 @@ inline constexpr std::size_t kDumpLineSize = 66;   // with LF; one more with CR 
 // may start a zero block: the writer decides). Returns the lines written. An encoder reads no byte
 // of `image` past `lines` * 16 and writes none of `out` past `lines` times the line's size; every
 // encoder writes the same text.
-using BlockEncoder = std::size_t (*)(const unsigned char* image, std::size_t lines, char* out,
-                                     bool crLf);
+using RunEncoder = std::size_t (*)(const unsigned char* image, std::size_t lines, char* out,
+                                   bool crLf);
 
 // Byte by byte, the reference for the others.
 std::size_t encodeSimple(const unsigned char* image, std::size_t lines, char* out, bool crLf);
@@ -26,11 +26,11 @@ std::size_t encodeSimple(const unsigned char* image, std::size_t lines, char* ou
 std::size_t encodePortable(const unsigned char* image, std::size_t lines, char* out, bool crLf);
 
 // The x86-64 encoders; null where the build or the processor lacks them.
-BlockEncoder sse41Encoder();
-BlockEncoder avx2Encoder();
+RunEncoder sse41Encoder();
+RunEncoder avx2Encoder();
 
 // The encoder of `path`; Best is the fastest this processor runs, Simple the reference.
-BlockEncoder blockEncoderFor(DecoderPath path);
+RunEncoder runEncoderFor(DecoderPath path);
 
 // One data line of the 16 bytes at `bytes`, whatever they are; returns its size.
 std::size_t writeDumpLine(const unsigned char* bytes, char* out, bool crLf);

@@ -1,8 +1,8 @@
-// Blocks decoded side by side: wherever the blocks begin, the image and the first error are those
-// of reading in turn; a line of any length is read to its end by its block's worker; a failed read
-// comes out in its place; the images stay small; the workers stop when the run gives up.
+// Chunks decoded in parallel: wherever the chunks begin, the image and the first error are those
+// of sequential reading; a line of any length is read to its end by its chunk's worker; a failed
+// read comes out in its place; the images stay small; the workers stop when the run gives up.
 
-#include "conversion/SideBySide.h"
+#include "conversion/ParallelReading.h"
 #include "conversion/DumpConverter.h"
 #include "conversion/LineDecoder.h"
 #include "conversion/ReadingPlan.h"
@@ -50,29 +50,29 @@ Outcome convert(const std::string& text, const Reading& plan, std::size_t holeBl
     return convert(input, plan, holeBlock, writerCapacity);
 }
 
-// Workers that take `span` blocks at a time, each read apart into the same buffer.
-Reading sideBySide(std::size_t blockSize, unsigned workers, unsigned span = 1) {
+// Workers whose chunks are `readsPerChunk` reads of `readSize`, each into the same buffer.
+Reading parallel(std::size_t readSize, unsigned workers, unsigned readsPerChunk = 1) {
     Reading plan;
     plan.way = Reading::Way::Parallel;
-    plan.readSize = blockSize;
+    plan.readSize = readSize;
     plan.workers = workers;
-    plan.readsPerChunk = span;
+    plan.readsPerChunk = readsPerChunk;
     return plan;
 }
 
-// The image and the error of reading in turn (`inTurn`, with a writer of one line's room, which
-// writes out the whole image before a bad line); before an error, a part of that image.
-void expectAsInTurn(const std::string& text, const Outcome& inTurn, const Reading& plan,
-                    std::size_t holeBlock = 0) {
+// The image and the error of sequential reading (`sequential`, with a writer of one line's room,
+// which writes out the whole image before a bad line); before an error, a part of that image.
+void expectAsSequential(const std::string& text, const Outcome& sequential, const Reading& plan,
+                        std::size_t holeBlock = 0) {
     const Outcome got = convert(text, plan, holeBlock);
-    ASSERT_EQ(got.error, inTurn.error);
+    ASSERT_EQ(got.error, sequential.error);
     if (got.error.empty())
-        ASSERT_TRUE(got.image == inTurn.image) << got.image.size() << " bytes";
+        ASSERT_TRUE(got.image == sequential.image) << got.image.size() << " bytes";
     else
-        ASSERT_TRUE(inTurn.image.compare(0, got.image.size(), got.image) == 0);
+        ASSERT_TRUE(sequential.image.compare(0, got.image.size(), got.image) == 0);
 }
 
-Outcome inTurn(const std::string& text) {
+Outcome sequential(const std::string& text) {
     return convert(text, Reading{}, 0, kMaxLineImage);
 }
 
@@ -83,19 +83,19 @@ std::string repeated(const std::string& text, int count) {
     return all;
 }
 
-TEST(SideBySide, GivesTheImageAndErrorOfReadingInTurnWhereverBlocksBegin) {
+TEST(ParallelReading, GivesTheImageAndErrorOfSequentialReadingWhereverChunksBegin) {
     // More than the 65,536 characters that settle the line ends, with CR line ends.
     const std::string crLines = test::withCrLineEnds(repeated(kLine + "\n", 1400));
     const struct {
         const char* name;
-        std::string head; // blocks begin at every character after it, and at a few within it
+        std::string head; // chunks begin at every character after it, and at a few within it
         std::string text;
     } rows[] = {
         {"LF and CR LF, zero blocks between data lines", "",
          repeated(kLine + "\r\nSTE\n" + kLine + "  ....\n", 3)},
         {"CR line ends, with CR LF and LF among them", crLines,
          "STE\r" + kLine + "\r\n" + kLine + "\n\r" + kLine + "\r\r\n" + kLine},
-        // The CR is the 49th character: blocks of 49 begin after it.
+        // The CR is the 49th character: chunks of 49 begin after it.
         {"a lone CR in the first line and an LF at the end of the window",
          kLine + " \r0G" + std::string(65484, ' '), "\n" + kLine + "\r" + kLine + "\n"},
         {"a lone CR in the first line and an LF just past the window",
@@ -110,28 +110,28 @@ TEST(SideBySide, GivesTheImageAndErrorOfReadingInTurnWhereverBlocksBegin) {
          repeated(kLine + "\n\n", 3) + "00 01 0G" + kLine.substr(8) + "\n" + kLine},
         {"a short line after good ones", "", repeated(kLine + "\r\n", 3) + "00 01\r\n" + kLine},
         {"a UTF-8 mark before the first line", "", "\xEF\xBB\xBF" + repeated(kLine + "\n", 3)},
-        {"UTF-16 is read in turn", "",
+        {"UTF-16 is read sequentially", "",
          test::utf16(repeated(kLine + "\r\nSTE\n", 3), test::ByteOrder::Little)},
         {"the last line without a line end", "", repeated(kLine + "\n", 3) + "STE"},
     };
     for (const auto& row : rows) {
-        std::vector<std::size_t> blockSizes;
+        std::vector<std::size_t> readSizes;
         const std::size_t from = row.head.empty() ? 1 : row.head.size();
         for (std::size_t size = from; size <= row.head.size() + row.text.size() + 1; ++size)
-            blockSizes.push_back(size);
+            readSizes.push_back(size);
         if (!row.head.empty())
-            blockSizes.insert(blockSizes.end(), {49, 4093});
+            readSizes.insert(readSizes.end(), {49, 4093});
         // Each text also with a bad line after it, whose number counts every line before it.
         for (const std::string& text : {row.head + row.text, row.head + row.text + "\r\n00 zz"}) {
-            const Outcome expected = inTurn(text);
-            for (const std::size_t blockSize : blockSizes) {
+            const Outcome expected = sequential(text);
+            for (const std::size_t readSize : readSizes) {
                 SCOPED_TRACE(
                     std::string(row.name) +
                     (text.size() > row.head.size() + row.text.size() ? ", bad line after" : "") +
-                    ", blocks of " + std::to_string(blockSize));
-                expectAsInTurn(text, expected, sideBySide(blockSize, 2 + blockSize % 2),
-                               blockSize % 2 * 64);
-                expectAsInTurn(text, expected, sideBySide(blockSize, 2, 2 + blockSize % 2));
+                    ", chunks of " + std::to_string(readSize));
+                expectAsSequential(text, expected, parallel(readSize, 2 + readSize % 2),
+                                   readSize % 2 * 64);
+                expectAsSequential(text, expected, parallel(readSize, 2, 2 + readSize % 2));
                 if (HasFatalFailure())
                     return;
             }
@@ -139,9 +139,9 @@ TEST(SideBySide, GivesTheImageAndErrorOfReadingInTurnWhereverBlocksBegin) {
     }
 }
 
-// A line is read to its end by the worker of the block it begins in, and classified by all of
-// it: the blocks inside it hold no line of their own.
-TEST(SideBySide, ReadsALineLongerThanManyBlocksToItsEnd) {
+// A line is read to its end by the worker of the chunk it begins in, and classified by all of
+// it: the chunks inside it hold no line of their own.
+TEST(ParallelReading, ReadsALineLongerThanManyChunksToItsEnd) {
     const std::string far(300000, '.');
     const struct {
         const char* name;
@@ -155,14 +155,15 @@ TEST(SideBySide, ReadsALineLongerThanManyBlocksToItsEnd) {
         {"a long line, CR-ended", test::withCrLineEnds(kLine + far + "\n" + kLine + "\n" + kLine)},
     };
     for (const auto& row : rows)
-        for (const std::size_t blockSize : {1000, 4096, 65536}) {
-            SCOPED_TRACE(std::string(row.name) + ", blocks of " + std::to_string(blockSize));
-            for (const unsigned span : {1u, 4u})
-                expectAsInTurn(row.text, inTurn(row.text), sideBySide(blockSize, 3, span));
+        for (const std::size_t readSize : {1000, 4096, 65536}) {
+            SCOPED_TRACE(std::string(row.name) + ", chunks of " + std::to_string(readSize));
+            for (const unsigned readsPerChunk : {1u, 4u})
+                expectAsSequential(row.text, sequential(row.text),
+                                   parallel(readSize, 3, readsPerChunk));
         }
 }
 
-// A dump whose reads fail from `failFrom` on, in turn or at offsets.
+// A dump whose reads fail from `failFrom` on, sequentially or at offsets.
 class FailingInput : public InputFile {
 public:
     FailingInput(std::string bytes, std::uint64_t failFrom)
@@ -193,8 +194,8 @@ private:
 };
 
 // The first fault in the file's order is the one reported, whichever worker met its own first.
-TEST(SideBySide, TheFirstFaultInTheFilesOrderWins) {
-    // Past the start of the file, which settles its form before any block is cut.
+TEST(ParallelReading, TheFirstFaultInTheFilesOrderWins) {
+    // Past the start of the file, which settles its form before any chunk is cut.
     const std::string text = repeated(kLine + "\n", 3000);
     const std::size_t line = kLine.size() + 1;
     const std::string bad = text.substr(0, 2000 * line) + "00 zz\n" + text.substr(2001 * line);
@@ -218,7 +219,7 @@ TEST(SideBySide, TheFirstFaultInTheFilesOrderWins) {
         for (const unsigned workers : {2u, 5u}) {
             SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(workers) + " workers");
             FailingInput input(row.text, row.failFrom);
-            const Outcome outcome = convert(input, sideBySide(4096, workers, workers - 1));
+            const Outcome outcome = convert(input, parallel(4096, workers, workers - 1));
             EXPECT_EQ(outcome.error, row.error);
             if (row.error.empty()) {
                 EXPECT_TRUE(outcome.image == row.image) << outcome.image.size() << " bytes";
@@ -226,22 +227,22 @@ TEST(SideBySide, TheFirstFaultInTheFilesOrderWins) {
         }
 }
 
-// A block's image holds its zero blocks as counts before it outgrows the room it was made with,
-// however they mix with data lines: a block of text never takes more than half its size as image,
+// A chunk's image holds its zero blocks as counts before it outgrows the room it was made with,
+// however they mix with data lines: a chunk of text never takes more than half its size as image,
 // where the zeros alone would be five times its size.
-TEST(SideBySide, ImagesHoldZeroBlocksAsCounts) {
+TEST(ParallelReading, ImagesHoldZeroBlocksAsCounts) {
     for (const std::string& pair : {"STE\n" + kLine + "\n", "STE\r" + kLine + "\r"}) {
         const std::string text = repeated(pair, 20000);
         test::MemoryInput input(text);
-        const std::size_t blockSize = 65536;
+        const std::size_t chunkSize = 65536;
         TextForm form;
         form.crLineEnds = pair[3] == '\r';
-        SideBySideBlocks blocks(input, form, text.size(),
-                                detail::blockDecoderFor(DecoderPath::Best), blockSize, 2);
+        ParallelChunks chunks(input, form, text.size(), detail::runDecoderFor(DecoderPath::Best),
+                              chunkSize, 2);
         std::size_t count = 0;
-        for (const DecodedBlock* block = blocks.next(); block; block = blocks.next(), ++count)
-            EXPECT_LE(block->image.bytesHeld(), blockSize / 2 + kMaxLineImage) << "block " << count;
-        EXPECT_EQ(count, (text.size() + blockSize - 1) / blockSize);
+        for (const DecodedChunk* chunk = chunks.next(); chunk; chunk = chunks.next(), ++count)
+            EXPECT_LE(chunk->image.bytesHeld(), chunkSize / 2 + kMaxLineImage) << "chunk " << count;
+        EXPECT_EQ(count, (text.size() + chunkSize - 1) / chunkSize);
     }
 }
 
@@ -274,25 +275,25 @@ private:
 };
 
 // Given up early (an error further on, a cancel), the source stops its workers: the file is read
-// no further than the blocks in flight, and a worker reading on through a long line stops too.
-TEST(SideBySide, StopsReadingWhenGivenUp) {
+// no further than the chunks in flight, and a worker reading on through a long line stops too.
+TEST(ParallelReading, StopsReadingWhenGivenUp) {
     const std::string text = repeated(kLine + "\n", 20000);
     for (const int taken : {0, 1, 3}) {
-        SCOPED_TRACE(std::to_string(taken) + " blocks taken");
+        SCOPED_TRACE(std::to_string(taken) + " chunks taken");
         FailingInput input(text, text.size() + 1);
         {
-            SideBySideBlocks blocks(input, TextForm{}, text.size(), nullptr, 1024, 2);
+            ParallelChunks chunks(input, TextForm{}, text.size(), nullptr, 1024, 2);
             for (int i = 0; i < taken; ++i)
-                ASSERT_NE(blocks.next(), nullptr);
+                ASSERT_NE(chunks.next(), nullptr);
         }
-        // One read a block, for the blocks taken and the four in flight.
+        // One read a chunk, for the chunks taken and the four in flight.
         EXPECT_LE(input.reads.load(), taken + 4) << "reads";
     }
 
     LongLine longLine;
     {
-        SideBySideBlocks blocks(longLine, TextForm{}, LongLine::kSize, nullptr, 1024, 2);
-        // Into the line's rest: the blocks in flight are read, and the first read on from there.
+        ParallelChunks chunks(longLine, TextForm{}, LongLine::kSize, nullptr, 1024, 2);
+        // Into the line's rest: the chunks in flight are read, and the first read on from there.
         while (longLine.reads.load() < 6)
             std::this_thread::yield();
     }

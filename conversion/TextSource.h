@@ -13,17 +13,17 @@
 
 namespace vorel {
 
-// The characters of a dump text (as TextInput hands them on) in a sequence of blocks, for
-// LineReader: read into one buffer again and again, or a block of the file a piece at a time
-// (SideBySide.h).
-class BlockSource {
+// The characters of a dump text (as TextInput hands them on) in a sequence of pieces, for
+// LineReader: each what one read brought, into one buffer again and again, or a chunk of the file
+// a read at a time (ParallelReading.h).
+class TextSource {
 public:
-    virtual ~BlockSource() = default;
+    virtual ~TextSource() = default;
     // The text's form, settled from its start.
     virtual const TextForm& form() = 0;
-    // The next block, valid until the next call; empty only at the end of the text.
+    // The next piece, valid until the next call; empty only at the end of the text.
     virtual std::string_view next() = 0;
-    // The bytes of the file that the blocks so far came from: what progress is counted in.
+    // The bytes of the file that the pieces so far came from: what progress is counted in.
     virtual std::uint64_t fileBytesRead() const = 0;
 };
 
@@ -47,8 +47,8 @@ private:
     std::uint64_t count_ = 0;
 };
 
-// A file read in turn from its start through readAt(): for a file already read at offsets, after
-// which read() may go on anywhere.
+// A file read sequentially from its start through readAt(): for a file already read at offsets,
+// after which read() may go on anywhere.
 class PositionalReads : public InputFile {
 public:
     explicit PositionalReads(InputFile& inner) : inner_(inner) {}
@@ -67,25 +67,25 @@ private:
     std::uint64_t offset_ = 0;
 };
 
-// Reads the text into one buffer of its own, a block at a time, in turn with the rest of the run.
-class TextBlocks : public BlockSource {
+// Reads the text sequentially into one buffer of its own, a read at a time, on the run's thread.
+class SequentialText : public TextSource {
 public:
     // Reads the start of the file, which settles the text's form.
-    TextBlocks(InputFile& file, std::size_t blockSize)
-        : file_(file), text_(file_), size_(bufferSize(file, blockSize)), buffer_(new char[size_]) {}
+    SequentialText(InputFile& file, std::size_t readSize)
+        : file_(file), text_(file_), size_(bufferSize(file, readSize)), buffer_(new char[size_]) {}
 
     const TextForm& form() override { return text_.form(); }
     std::string_view next() override { return {buffer_.get(), text_.read(buffer_.get(), size_)}; }
     std::uint64_t fileBytesRead() const override { return file_.count(); }
 
 private:
-    // A block, or less for a file known to be smaller: a small dump costs no block's worth of
+    // The read size, or less for a file known to be smaller: a small dump costs no read's worth of
     // memory. Should the file grow meanwhile, its rest is read in more calls.
-    static std::size_t bufferSize(const InputFile& file, std::size_t blockSize) {
+    static std::size_t bufferSize(const InputFile& file, std::size_t readSize) {
         constexpr std::size_t kLeast = 4096;
         const std::optional<std::uint64_t> size = file.size();
-        if (!size || *size >= blockSize || blockSize <= kLeast)
-            return blockSize;
+        if (!size || *size >= readSize || readSize <= kLeast)
+            return readSize;
         return std::max(static_cast<std::size_t>(*size) + 1, kLeast);
     }
 
@@ -95,26 +95,26 @@ private:
     std::unique_ptr<char[]> buffer_;
 };
 
-// The blocks of another source, with the frame told of each one and asked before it whether to
+// The pieces of another source, with the frame told of each one and asked before it whether to
 // stop. Always called on the thread that runs the conversion: a progress window pumps its
 // events from here.
-class ProgressBlocks : public BlockSource {
+class ProgressText : public TextSource {
 public:
-    ProgressBlocks(BlockSource& inner, Progress& progress, std::optional<std::uint64_t> total)
+    ProgressText(TextSource& inner, Progress& progress, std::optional<std::uint64_t> total)
         : inner_(inner), progress_(progress), total_(total) {}
 
     const TextForm& form() override { return inner_.form(); }
     std::string_view next() override {
         if (progress_.stopRequested())
             throw ConversionCancelled{};
-        const std::string_view block = inner_.next();
+        const std::string_view piece = inner_.next();
         progress_.update(inner_.fileBytesRead(), total_);
-        return block;
+        return piece;
     }
     std::uint64_t fileBytesRead() const override { return inner_.fileBytesRead(); }
 
 private:
-    BlockSource& inner_;
+    TextSource& inner_;
     Progress& progress_;
     std::optional<std::uint64_t> total_;
 };

@@ -1,4 +1,4 @@
-#include "conversion/BlockImage.h"
+#include "conversion/ChunkImage.h"
 
 #include "conversion/LineDecoder.h"
 
@@ -21,34 +21,34 @@ bool zeroUnit(const unsigned char* bytes) {
 
 } // namespace
 
-BlockImage::BlockImage(std::size_t capacity)
+ChunkImage::ChunkImage(std::size_t capacity)
     : bytes_(new unsigned char[capacity]), capacity_(capacity) {}
 
-void BlockImage::clear() {
+void ChunkImage::clear() {
     used_ = 0;
     gaps_.clear();
     zerosFrom_ = kNoZeros;
 }
 
-void BlockImage::squeezePending() {
+void ChunkImage::squeezePending() {
     if (zerosFrom_ < used_)
         squeeze(zerosFrom_);
     zerosFrom_ = kNoZeros;
 }
 
-void BlockImage::makeRoom(std::size_t size) {
+void ChunkImage::makeRoom(std::size_t size) {
     squeezePending();
     if (capacity_ - used_ < size)
         grow(size);
 }
 
 // The gaps stay in the order of the bytes: the zeros before these are counted first.
-void BlockImage::addZeros(std::size_t size) {
+void ChunkImage::addZeros(std::size_t size) {
     squeezePending();
     addGap(used_, size);
 }
 
-void BlockImage::addGap(std::size_t at, std::size_t zeros) {
+void ChunkImage::addGap(std::size_t at, std::size_t zeros) {
     if (!gaps_.empty() && gaps_.back().at == at)
         gaps_.back().zeros += zeros;
     else
@@ -57,7 +57,7 @@ void BlockImage::addGap(std::size_t at, std::size_t zeros) {
 
 // The runs of a zero block's size or more among the bytes from `from` on, looked for a unit at a
 // time, become gaps; the bytes after each move up.
-void BlockImage::squeeze(std::size_t from) {
+void ChunkImage::squeeze(std::size_t from) {
     std::size_t kept = from;      // the first byte not yet moved or dropped
     std::size_t to = from;        // where it goes
     std::size_t zerosFrom = from; // where the run of zero units before `unit` begins
@@ -85,7 +85,7 @@ void BlockImage::squeeze(std::size_t from) {
 
 // Never needed once the zeros are squeezed out (the image stays within a third of the text), but
 // a larger image is still right.
-void BlockImage::grow(std::size_t size) {
+void ChunkImage::grow(std::size_t size) {
     const std::size_t capacity = std::max(2 * capacity_, used_ + size);
     std::unique_ptr<unsigned char[]> bytes(new unsigned char[capacity]);
     std::memcpy(bytes.get(), bytes_.get(), used_);
@@ -93,7 +93,7 @@ void BlockImage::grow(std::size_t size) {
     capacity_ = capacity;
 }
 
-void BlockImage::writeTo(BufferedWriter& output) const {
+void ChunkImage::writeTo(BufferedWriter& output) const {
     std::size_t from = 0;
     for (const Gap& gap : gaps_) {
         output.append(bytes_.get() + from, gap.at - from);

@@ -22,23 +22,23 @@ namespace vorel::detail {
 // is how every error and every odd line gets the reference treatment.
 //
 // The text is the reader's: 8-bit, or narrowed from UTF-16 (TextInput.h). A text with CR line ends
-// is never handed to a block decoder, which knows only LF and CR LF.
+// is never handed to a run decoder, which knows only LF and CR LF.
 struct DecodedRun {
     std::size_t textSize; // whole lines, with their line ends
     std::size_t lines;
     std::size_t imageSize; // bytes written to `out`
 };
 
-using BlockDecoder = DecodedRun (*)(const char* text, std::size_t size, unsigned char* out,
-                                    std::size_t room);
+using RunDecoder = DecodedRun (*)(const char* text, std::size_t size, unsigned char* out,
+                                  std::size_t room);
 
 DecodedRun decodePortable(const char* text, std::size_t size, unsigned char* out, std::size_t room);
 
 // The x86-64 decoders; null where the build or the processor lacks them.
-BlockDecoder sse41Decoder();
-BlockDecoder avx2Decoder();
+RunDecoder sse41Decoder();
+RunDecoder avx2Decoder();
 
 // The decoder of `path`, or null for Simple or a path not available.
-BlockDecoder blockDecoderFor(DecoderPath path);
+RunDecoder runDecoderFor(DecoderPath path);
 
 } // namespace vorel::detail
