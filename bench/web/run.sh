@@ -50,6 +50,8 @@ for each in ${CYBERCHEF_MIB:-16 32 64 128 256}; do
   node "$bench/make_dump.mjs" "$work/chef.txt" "$each"
   if result=$(timeout "${CYBERCHEF_SECONDS:-600}" node "$bench/cyberchef_hex.mjs" "$work/chef.txt" 2>"$work/chef.err"); then
     read -r chef_mib chef_time _ <<<"$result"
+    chef_mib=$(awk -v m="$chef_mib" 'BEGIN { printf "%.1f", m }')
+    echo "CyberChef From Hex: $chef_mib MiB in $chef_time s"
   else
     chef_failed="$each MiB: $(tail -c 300 "$work/chef.err" | tr '\n' ' ')(status $?)"
     break

@@ -329,6 +329,43 @@ const rows = [
     },
   },
   {
+    name: "Cancel while saving to a folder leaves no new file and an old one as it was",
+    origins: (label) => (label === "chromium" ? ["http"] : ["file", "http"]),
+    async run(browser, origin) {
+      const tab = await openPage(browser, origin, "private folder");
+      // The folder holds an older big.bin; the result for dump.txt is new.
+      await tab.page.evaluate(async () => {
+        const root = await navigator.storage.getDirectory();
+        await root.removeEntry("results", { recursive: true }).catch(() => {});
+        const folder = await root.getDirectoryHandle("results", { create: true });
+        const writable = await (await folder.getFileHandle("big.bin", { create: true }))
+          .createWritable();
+        await writable.write("older");
+        await writable.close();
+      });
+      await tab.page.click("#choose-folder");
+      await tab.page.waitForFunction(
+        () => /saved in the folder results/.test(document.getElementById("folder-status").textContent),
+        { timeout: kWait });
+      await choose(tab.page, fixtures.big.path, fixtures.dump.path);
+      await tab.page.waitForFunction(() => document.getElementById("progress").value > 0,
+        { timeout: kWait });
+      await tab.page.click("#cancel");
+      const lines = await settled(tab.page, 2);
+      expectEqual(lines.map((line) => /cancelled, nothing saved$/.test(line)), [true, true],
+        "cancelled");
+      const saved = await tab.page.evaluate(async () => {
+        const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle("results");
+        const files = {};
+        for await (const [name, handle] of folder.entries())
+          files[name] = await (await handle.getFile()).text();
+        return files;
+      });
+      expectEqual(saved, { "big.bin": "older" }, "the folder after Cancel");
+      return tab;
+    },
+  },
+  {
     name: "a folder refused is said, and downloads go on",
     origins: (label) => (label === "chromium" ? ["file"] : []),
     async run(browser, origin) {
