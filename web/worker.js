@@ -10,8 +10,7 @@
 "use strict";
 
 let core = null;
-// The File each run reads, by the handle the core knows it by.
-const inputs = new Map();
+// The File each run reads is known to the core by a handle.
 let nextHandle = 1;
 // Where the bytes of the run under way go, and whether that run was cancelled.
 let sink = null;
@@ -31,7 +30,7 @@ class DownloadSink {
   take(bytes) {
     this.pending.push(bytes);
     this.pendingBytes += bytes.length;
-    if (this.pendingBytes >= 4 << 20) this.gather();
+    if (this.pendingBytes >= 16 << 20) this.gather();
   }
   gather() {
     if (this.pending.length) this.parts.push(new Blob(this.pending));
@@ -97,30 +96,74 @@ class FolderSink {
   }
 }
 
-// The File is read a large slice at a time, and the core's reads are served from the slice in
-// hand: a read of FileReaderSync costs mostly by the call, so the core's small reads (256 KiB)
-// would each pay it. The slice lives in the worker's memory, not in the heap.
-const kSliceSize = 8 << 20;
-const noSlice = { handle: 0, offset: 0, bytes: new Uint8Array(0) };
-let slice = noSlice;
+// The File is read a large slice at a time, and the core's reads are served from the slices in
+// hand: a read of the browser's File costs mostly by the call, so the core's small reads (256 KiB)
+// would each pay it. Between steps the next slice is asked for ahead (Blob.arrayBuffer), so that
+// the browser reads it while the core decodes the one before; a read that finds no slice ready
+// reads at once (FileReaderSync). The slices live in the worker's memory, not in the heap.
+const kSliceSize = 16 << 20;
+
+class Slices {
+  constructor(handle, file) {
+    this.handle = handle;
+    this.file = file;
+    this.ready = []; // {offset, bytes}, in the file's order
+    this.asked = null; // {offset, bytes: a promise}
+    this.end = 0; // what has been read or asked for ends here
+    this.position = 0; // where the core's next read starts
+  }
+  read(offset, pointer, size) {
+    while (this.ready.length && this.ready[0].offset + this.ready[0].bytes.length <= offset)
+      this.ready.shift();
+    let slice = this.ready[0];
+    if (!slice || slice.offset > offset) {
+      const bytes = new Uint8Array(reader.readAsArrayBuffer(
+        this.file.slice(offset, offset + Math.max(size, kSliceSize))));
+      slice = { offset, bytes };
+      this.ready = [slice];
+      this.end = Math.max(this.end, offset + bytes.length);
+    }
+    const part = slice.bytes.subarray(offset - slice.offset, offset - slice.offset + size);
+    core.HEAPU8.set(part, pointer);
+    this.position = offset + part.length;
+    return part.length;
+  }
+  // Between steps: asks for the next slice while the ones in hand last, and waits for it only
+  // when they are nearly used up. A slice the browser cannot read is left to the core's read,
+  // which then fails as the file layer says.
+  async readAhead() {
+    const last = this.ready[this.ready.length - 1];
+    const readyEnd = last ? last.offset + last.bytes.length : this.position;
+    const left = readyEnd - this.position;
+    if (!this.asked && this.end < this.file.size && left < kSliceSize) {
+      const offset = Math.max(this.end, readyEnd);
+      this.end = Math.min(this.file.size, offset + kSliceSize);
+      this.asked = { offset, bytes: this.file.slice(offset, this.end).arrayBuffer() };
+    }
+    if (this.asked && left < 1 << 20) {
+      const { offset, bytes } = this.asked;
+      this.asked = null;
+      try {
+        const slice = { offset, bytes: new Uint8Array(await bytes) };
+        // A slice the core has read past meanwhile (at once, on its own) is not needed.
+        if (offset === readyEnd) this.ready.push(slice);
+      } catch {
+        this.end = readyEnd;
+      }
+    }
+  }
+}
+let slices = null;
 
 // What the file layer of platform/web calls (WebFiles.cpp).
 const files = {
   read(handle, offset, pointer, size) {
-    if (slice.handle !== handle || offset < slice.offset ||
-        offset >= slice.offset + slice.bytes.length) {
-      const file = inputs.get(handle);
-      try {
-        const end = offset + Math.max(size, kSliceSize);
-        slice = { handle, offset, bytes: new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, end))) };
-      } catch (error) {
-        slice = noSlice;
-        return error.name === "NotFoundError" ? -1 : -2;
-      }
+    if (!slices || slices.handle !== handle) return -1;
+    try {
+      return slices.read(offset, pointer, size);
+    } catch (error) {
+      return error.name === "NotFoundError" ? -1 : -2;
     }
-    const part = slice.bytes.subarray(offset - slice.offset, offset - slice.offset + size);
-    core.HEAPU8.set(part, pointer);
-    return part.length;
   },
   write(pointer, size) {
     sink.take(core.HEAPU8.slice(pointer, pointer + size));
@@ -164,7 +207,7 @@ const kSliceOfWork = 20;
 
 async function convert({ id, file, direction, crlf, folder }) {
   const handle = nextHandle++;
-  inputs.set(handle, file);
+  slices = new Slices(handle, file);
   const run = withString(file.name, (name) =>
     core._vorel_open(handle, name, file.size, direction === "dump" ? 1 : 0, crlf ? 1 : 0));
   const started = performance.now();
@@ -182,6 +225,7 @@ async function convert({ id, file, direction, crlf, folder }) {
     for (;;) {
       const more = core._vorel_step(run);
       await sink.flush();
+      if (more) await slices.readAhead();
       const now = performance.now();
       if (now - reported >= kProgressInterval) {
         reported = now;
@@ -212,8 +256,7 @@ async function convert({ id, file, direction, crlf, folder }) {
     if (sink) await sink.discard().catch(() => {});
     postMessage({ type: "failed", id, message: `${file.name}: ${error.message || error}` });
   } finally {
-    inputs.delete(handle);
-    slice = noSlice;
+    slices = null;
     sink = null;
   }
 }

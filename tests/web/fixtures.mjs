@@ -1,7 +1,8 @@
 // The files the browser rows convert, each with what the command-line companion makes of it: the
 // page must give the same bytes, or the same error in the same words.
 import { execFileSync, spawnSync } from "node:child_process";
-import { mkdirSync, openSync, readFileSync, writeFileSync, writeSync, closeSync } from "node:fs";
+import { createHash } from "node:crypto";
+import { closeSync, mkdirSync, openSync, readFileSync, rmSync, writeFileSync, writeSync } from "node:fs";
 import { join } from "node:path";
 
 // Bytes that look random, the same on every run, with a run of zeros long enough for STE lines.
@@ -65,11 +66,13 @@ export function makeFixtures(folder, vorelConvert) {
   const line = "00 11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF\n";
   const block = Buffer.from(line.repeat((1 << 20) / line.length + 1).slice(0, (1 << 20) -
     ((1 << 20) % line.length)));
-  const big = { name: "big.txt", path: path("big.txt"),
-    imageSize: 160 * (block.length / line.length) * 16 };
+  const big = { name: "big.txt", path: path("big.txt") };
   const descriptor = openSync(big.path, "w");
   for (let i = 0; i < 160; i++) writeSync(descriptor, block);
   closeSync(descriptor);
+  native("big.txt");
+  big.imageSha256 = createHash("sha256").update(readFileSync(path("big.bin"))).digest("hex");
+  rmSync(path("big.bin"));
 
   return { image, dump, board, bad, oddImage, big };
 }

@@ -247,11 +247,16 @@ const rows = [
       const tab = await openPage(browser, origin);
       await choose(tab.page, fixtures.big.path);
       await settled(tab.page, 1);
-      const { size, heap } = await tab.page.evaluate(() => ({
-        size: window.__downloads.length === 1 ? window.__downloads[0].blob.size : -1,
-        heap: Number(document.querySelector("#results li").dataset.heap),
-      }));
-      expectEqual(size, fixtures.big.imageSize, "image bytes");
+      const { sha256, heap } = await tab.page.evaluate(async () => {
+        const digest = await crypto.subtle.digest("SHA-256",
+          await window.__downloads[0].blob.arrayBuffer());
+        return {
+          sha256: [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, "0")).join(""),
+          heap: Number(document.querySelector("#results li").dataset.heap),
+        };
+      });
+      // Read in slices asked for ahead, across their edges: the same image as vorel-convert's.
+      expectEqual(sha256, fixtures.big.imageSha256, "the image's SHA-256");
       if (!(heap > 0 && heap <= 64 * 1048576)) throw new Error(`the heap grew to ${heap} bytes`);
       return tab;
     },
