@@ -33,13 +33,13 @@ mkdir -p build/fuzz/round-trip-corpus
 build/fuzz/fuzz/vorel_fuzz_round_trip -max_len=1024 -max_total_time=60 \
   -artifact_prefix=build/fuzz/artifacts/ build/fuzz/round-trip-corpus
 
-# Parallel reading under ThreadSanitizer: its own tests, the
-# converter against the reference (both in small reads), the run with progress and cancel, the
-# fault loop with a shared file layer, the POSIX run. The rest of the suite has no second thread and
+# Parallel reading under ThreadSanitizer: its own tests, the converter against the reference (both
+# in small reads), the run with progress and cancel and a step at a time, the fault loop with a
+# shared file layer, the POSIX run. The rest of the suite has no second thread and
 # would only take time.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOREL_BUILD_GUI=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
 cmake --build build/tsan -j "$jobs" --target vorel_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/tests/vorel_tests \
-  --gtest_filter='ParallelReading.*:ReferenceDifferential.*:*FuzzInputs.*:ConversionRunTest.*:FaultLoop.*:BufferedWriter.*:PosixRunTest.*'
+  --gtest_filter='ParallelReading.*:ReferenceDifferential.*:*FuzzInputs.*:ConversionRunTest.*:JobRun.*:FaultLoop.*:BufferedWriter.*:PosixRunTest.*'

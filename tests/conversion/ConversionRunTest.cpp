@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 namespace vorel {
@@ -350,8 +351,8 @@ TEST(JobRun, ATestReadsAsAConversionDoes) {
             ++readsAt;
             return MemoryInput::readAt(buffer, size, offset);
         }
-        int reads = 0;
-        int readsAt = 0;
+        std::atomic<int> reads{0};
+        std::atomic<int> readsAt{0}; // by the workers too
     };
     for (const Direction direction : {Direction::Image, Direction::Test})
         for (const Reading& reading : everyWayOfReading()) {
