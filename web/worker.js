@@ -18,7 +18,8 @@ let cancelledId = null;
 const reader = new FileReaderSync();
 
 // A download: the result assembled from Blob parts, which the browser keeps in its own storage
-// (on disk when it is large), never in the heap. Chunks are gathered into parts of a few MiB.
+// (on disk when it is large), never in the heap. Chunks are gathered into parts of 16 MiB: each
+// part made costs a call into the browser.
 class DownloadSink {
   constructor(name) {
     this.name = name;
@@ -203,7 +204,7 @@ function withString(value, use) {
 // Progress reaches the page a few times a second, not at every step.
 const kProgressInterval = 100;
 // Work between two looks at the page's messages, in milliseconds: a Cancel waits no longer.
-const kSliceOfWork = 20;
+const kWorkBetweenLooks = 20;
 
 async function convert({ id, file, direction, crlf, folder }) {
   const handle = nextHandle++;
@@ -232,7 +233,7 @@ async function convert({ id, file, direction, crlf, folder }) {
         progress();
       }
       if (!more) break;
-      if (now - worked >= kSliceOfWork) {
+      if (now - worked >= kWorkBetweenLooks) {
         await nextTask();
         worked = performance.now();
       }
