@@ -8,6 +8,8 @@
 #   vorel-converter-VERSION-windows-x64.zip  the two Windows programs (build/windows) and a text
 #                                             that says what each one is
 #   vorel-converter-VERSION-windows-x64.msi  the same files as a Windows installer (tools/msi.sh)
+#   vorel-converter-VERSION-web.html         the web edition: one page that converts in any browser
+#                                             (tools/web.sh)
 #   tools/package.sh           builds them all
 #   tools/package.sh --check   builds them all, then checks them (tests/packages/): lintian, a
 #                              second build, in German and with the tests, that must give the
@@ -67,6 +69,10 @@ done
 msi_version=$(sed -n 's/^project(VorelConverter VERSION \([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' \
   CMakeLists.txt)
 tools/msi.sh "$msi_stage" "$msi_version" "$msi"
+
+# The web edition: the one page tools/web.sh builds.
+tools/web.sh
+cp build/web/vorel-converter.html "$out/vorel-converter-$version-web.html"
 
 echo "Packages:"
 ls -l "$out"

@@ -3,6 +3,7 @@
 #   tools/setup.sh run    what building and starting the programs needs
 #   tools/setup.sh test   what building and running every test needs
 #   tools/setup.sh package   what building and checking the packages needs (tools/package.sh)
+#   tools/setup.sh web    what building the web edition and testing it in browsers needs
 set -eu
 
 run_packages=(build-essential cmake ninja-build pkg-config qt6-base-dev librsvg2-bin xxd
@@ -12,7 +13,10 @@ package_packages=("${run_packages[@]}" g++-mingw-w64-x86-64 googletest imagemagi
 # The Debian packages' checks: blhc, and hardening-check from devscripts. The packages are built
 # in a clean root that mmdebstrap makes (tools/build-deb.sh), which brings their Build-Depends.
 package_packages+=(devscripts blhc)
-test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev hyperfine time
+# The web edition: the core compiled by Emscripten (its JavaScript tools run on node), the page
+# tested in headless Chromium and Firefox driven from node.
+web_packages=(emscripten nodejs chromium firefox-esr)
+test_packages=("${package_packages[@]}" "${web_packages[@]}" libgtest-dev libbenchmark-dev hyperfine time
   xauth x11-utils x11-apps desktop-file-utils libglib2.0-bin qt6-translations-l10n
   clang libfuzzer-14-dev libclang-rt-14-dev util-linux e2fsprogs python3 acl procps)
 
@@ -20,7 +24,8 @@ case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
   package) wanted=("${package_packages[@]}") ;;
-  *) echo "usage: tools/setup.sh run|test|package" >&2; exit 2 ;;
+  web) wanted=("${web_packages[@]}") ;;
+  *) echo "usage: tools/setup.sh run|test|package|web" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -23,5 +23,8 @@ tools/test-bench.sh
 # Sanitizers, a short fuzzing run, real faults (full disk, limits, permissions, kills).
 tools/test-hardening.sh
 
+# The web edition in headless Chromium and Firefox.
+tools/test-web.sh
+
 # Reached only when every stage above passed (set -e stops at the first failure).
-echo "stages: 5 passed, 0 failed"
+echo "stages: 6 passed, 0 failed"
