@@ -43,6 +43,11 @@ done | sort -n >"$work/page.runs"
 read -r page_time page_bytes page_sha page_heap <"$work/page.runs"
 [ "$page_sha" = "$native_sha" ] || { echo "run.sh: the page's image differs from vorel-convert's" >&2; exit 1; }
 
+# The floor under the page: the browser handing a worker the file's bytes, nothing converted.
+mkdir -p "$work/reading"
+read -r read_sync read_buffer read_stream < <(node "$bench/file_reading.mjs" "$work/dump.txt" "$work/reading")
+rm -rf "$work/reading"
+
 # CyberChef on growing sizes, each in a process of its own, until one fails or runs out of time.
 chef_mib=- chef_time=- chef_failed=
 for each in ${CYBERCHEF_MIB:-16 32 64 128 256}; do
@@ -64,6 +69,9 @@ native_time=$(<"$work/native.time")
 printf '%-44s %9s %9s %9s\n' "conversion of a dump without STE" "MiB" "seconds" "MiB/s"
 printf '%-44s %9s %9.3f %9s\n' "vorel-convert, one processor (taskset -c 0)" "$mib" "$native_time" "$(rate "$mib" "$native_time")"
 printf '%-44s %9s %9.3f %9s\n' "the page, headless Chromium (best of $runs)" "$mib" "$page_time" "$(rate "$mib" "$page_time")"
+for way in "FileReaderSync:$read_sync" "Blob.arrayBuffer:$read_buffer" "File.stream:$read_stream"; do
+  printf '%-44s %9s %9.3f %9s\n' "Chromium reading it alone, ${way%%:*}" "$mib" "${way#*:}" "$(rate "$mib" "${way#*:}")"
+done
 printf '%-44s %9s %9s %9s\n' "CyberChef From Hex, node (largest finished)" "$chef_mib" "$chef_time" "$(rate "$chef_mib" "$chef_time")"
 echo "page / native one-processor time: $(awk -v p="$page_time" -v n="$native_time" 'BEGIN { printf "%.2f", p / n }')"
 [ "$chef_time" = - ] || echo "page speed / CyberChef speed: $(awk -v a="$(rate "$mib" "$page_time")" -v b="$(rate "$chef_mib" "$chef_time")" 'BEGIN { printf "%.1f", a / b }')"
