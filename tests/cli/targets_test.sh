@@ -13,11 +13,6 @@ cd "$work" || exit 1
 # What no check reads (a probe's complaint, the end of a run killed on purpose) goes to a log in
 # this folder, never to a system node.
 discarded=$work/discarded.log
-skips=0
-skip() { # name, reason
-    echo "SKIP: $1: $2"
-    skips=$((skips + 1))
-}
 no_temporary_left() { [ -z "$(find . -name '.*.tmp')" ]; }
 slow_temporary_made() { compgen -G '.slow.bin.*.tmp' >> "$discarded"; }
 

@@ -19,12 +19,6 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work" || exit 1
-skips=0
-
-skip() { # name, reason
-    echo "SKIP: $1: $2"
-    skips=$((skips + 1))
-}
 no_temporary_left() { # folder
     [ -z "$(find "$1" -name '.*.tmp' 2>>"$discarded")" ]
 }

@@ -12,11 +12,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 discarded=$work/discarded.log
-skips=0
-skip() { # name, reason
-    echo "SKIP: $1: $2"
-    skips=$((skips + 1))
-}
 no_temporary_left() { # folder
     [ -z "$(find "$1" -name '.*.tmp' 2>>"$discarded")" ]
 }
