@@ -142,20 +142,16 @@ int main(int argc, char** argv) {
         {"zeroBlockLines", zeroBlockText},
         {"mixedLineEnds", mixedText}};
     for (const auto& [name, text] : texts)
-        for (vorel::DecoderPath path : {vorel::DecoderPath::Simple, vorel::DecoderPath::Portable,
-                                        vorel::DecoderPath::Sse41, vorel::DecoderPath::Avx2})
-            if (vorel::isDecoderPathAvailable(path))
-                benchmark::RegisterBenchmark(
-                    (std::string(name) + "/" + vorel::decoderPathName(path)).c_str(),
-                    [text = text, path](benchmark::State& state) { convert(state, text(), path); })
-                    ->Unit(benchmark::kMillisecond);
-    for (vorel::DecoderPath path : {vorel::DecoderPath::Simple, vorel::DecoderPath::Portable,
-                                    vorel::DecoderPath::Sse41, vorel::DecoderPath::Avx2})
-        if (vorel::isDecoderPathAvailable(path))
+        for (vorel::DecoderPath path : vorel::availableDecoderPaths())
             benchmark::RegisterBenchmark(
-                (std::string("writingDump/") + vorel::decoderPathName(path)).c_str(),
-                [path](benchmark::State& state) { writeDump(state, path); })
+                (std::string(name) + "/" + vorel::decoderPathName(path)).c_str(),
+                [text = text, path](benchmark::State& state) { convert(state, text(), path); })
                 ->Unit(benchmark::kMillisecond);
+    for (vorel::DecoderPath path : vorel::availableDecoderPaths())
+        benchmark::RegisterBenchmark(
+            (std::string("writingDump/") + vorel::decoderPathName(path)).c_str(),
+            [path](benchmark::State& state) { writeDump(state, path); })
+            ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -18,7 +18,8 @@
 namespace {
 
 // VOREL_DECODER=simple|portable|sse4.1|avx2 picks a decoder for comparing them (bench/compare.sh);
-// all give the same image, so it is no option of the program.
+// all give the same image, so it is no option of the program. A name this processor lacks is
+// refused with the names it has, which is how the command line's tests learn them.
 bool decoderFromEnvironment(vorel::DecoderPath& path) {
     const char* name = std::getenv("VOREL_DECODER");
     if (!name || !*name)
@@ -89,8 +90,13 @@ int main(int argc, char** argv) {
         return print(*console, std::string("vorel-convert ") + VOREL_PRODUCT_VERSION_TEXT + "\n");
 
     vorel::cli::Task task;
-    if (!decoderFromEnvironment(task.settings.path))
-        return usageError(*console, "VOREL_DECODER names no decoder of this processor");
+    if (!decoderFromEnvironment(task.settings.path)) {
+        std::string names = vorel::decoderPathName(vorel::DecoderPath::Best);
+        for (vorel::DecoderPath path : vorel::availableDecoderPaths())
+            names += std::string(" ") + vorel::decoderPathName(path);
+        return usageError(*console,
+                          "VOREL_DECODER names no decoder of this processor (" + names + ")");
+    }
     if (!readingFromEnvironment(task.settings.reading))
         return usageError(*console, "VOREL_READING names no way of reading");
 

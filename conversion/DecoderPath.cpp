@@ -7,90 +7,108 @@
 
 namespace vorel {
 
+namespace detail {
+
 namespace {
 
-struct NamedPath {
+RunDecoder lineByLine() {
+    return nullptr;
+}
+RunDecoder portableDecoder() {
+    return decodePortable;
+}
+RunEncoder simpleEncoder() {
+    return encodeSimple;
+}
+RunEncoder portableEncoder() {
+    return encodePortable;
+}
+
+// Every path but Best, slowest first: Best is the last one the processor has. A path is there when
+// its encoder is, which the build and the processor decide alike for its decoder.
+struct PathEntry {
     DecoderPath path;
     const char* name;
+    RunDecoder (*decoder)(); // null for Simple, which decodes a line at a time
+    RunEncoder (*encoder)(); // null where the build or the processor lacks the path
 };
 
-constexpr NamedPath kNames[] = {{DecoderPath::Best, "best"},
-                                {DecoderPath::Simple, "simple"},
-                                {DecoderPath::Portable, "portable"},
-                                {DecoderPath::Sse41, "sse4.1"},
-                                {DecoderPath::Avx2, "avx2"}};
+constexpr PathEntry kPaths[] = {
+    {DecoderPath::Simple, "simple", lineByLine, simpleEncoder},
+    {DecoderPath::Portable, "portable", portableDecoder, portableEncoder},
+    {DecoderPath::Sse41, "sse4.1", sse41Decoder, sse41Encoder},
+    {DecoderPath::Avx2, "avx2", avx2Decoder, avx2Encoder},
+};
+
+constexpr const char* kBestName = "best";
+
+const PathEntry* entryOf(DecoderPath path) {
+    for (const PathEntry& entry : kPaths)
+        if (entry.path == path)
+            return &entry;
+    return nullptr;
+}
+
+bool available(const PathEntry& entry) {
+    return entry.encoder() != nullptr;
+}
+
+// The fastest path the processor has.
+const PathEntry& best() {
+    const PathEntry* fastest = &kPaths[0];
+    for (const PathEntry& entry : kPaths)
+        if (available(entry))
+            fastest = &entry;
+    return *fastest;
+}
 
 } // namespace
 
+RunDecoder runDecoderFor(DecoderPath path) {
+    const PathEntry* entry = path == DecoderPath::Best ? &best() : entryOf(path);
+    return entry && available(*entry) ? entry->decoder() : nullptr;
+}
+
+RunEncoder runEncoderFor(DecoderPath path) {
+    const PathEntry* entry = path == DecoderPath::Best ? &best() : entryOf(path);
+    return entry ? entry->encoder() : nullptr;
+}
+
+} // namespace detail
+
 bool isDecoderPathAvailable(DecoderPath path) {
-    switch (path) {
-    case DecoderPath::Sse41:
-        return detail::sse41Decoder() != nullptr;
-    case DecoderPath::Avx2:
-        return detail::avx2Decoder() != nullptr;
-    default:
+    if (path == DecoderPath::Best)
         return true;
-    }
+    const detail::PathEntry* entry = detail::entryOf(path);
+    return entry && detail::available(*entry);
+}
+
+std::vector<DecoderPath> availableDecoderPaths() {
+    std::vector<DecoderPath> paths;
+    for (const detail::PathEntry& entry : detail::kPaths)
+        if (detail::available(entry))
+            paths.push_back(entry.path);
+    return paths;
 }
 
 const char* decoderPathName(DecoderPath path) {
-    for (const NamedPath& named : kNames)
-        if (named.path == path)
-            return named.name;
-    return "";
+    if (path == DecoderPath::Best)
+        return detail::kBestName;
+    const detail::PathEntry* entry = detail::entryOf(path);
+    return entry ? entry->name : "";
 }
 
 bool decoderPathFromName(const char* name, DecoderPath& path) {
-    for (const NamedPath& named : kNames)
-        if (std::strcmp(named.name, name) == 0) {
-            path = named.path;
+    if (std::strcmp(name, detail::kBestName) == 0) {
+        path = DecoderPath::Best;
+        return true;
+    }
+    for (const detail::PathEntry& entry : detail::kPaths)
+        if (std::strcmp(entry.name, name) == 0) {
+            path = entry.path;
             return true;
         }
     return false;
 }
-
-namespace detail {
-
-RunDecoder runDecoderFor(DecoderPath path) {
-    switch (path) {
-    case DecoderPath::Best:
-        if (const RunDecoder avx2 = avx2Decoder())
-            return avx2;
-        if (const RunDecoder sse41 = sse41Decoder())
-            return sse41;
-        return decodePortable;
-    case DecoderPath::Simple:
-        return nullptr;
-    case DecoderPath::Portable:
-        return decodePortable;
-    case DecoderPath::Sse41:
-        return sse41Decoder();
-    case DecoderPath::Avx2:
-        return avx2Decoder();
-    }
-    return nullptr;
-}
-
-RunEncoder runEncoderFor(DecoderPath path) {
-    switch (path) {
-    case DecoderPath::Best:
-        if (const RunEncoder avx2 = avx2Encoder())
-            return avx2;
-        if (const RunEncoder sse41 = sse41Encoder())
-            return sse41;
-        return encodePortable;
-    case DecoderPath::Simple:
-        return encodeSimple;
-    case DecoderPath::Portable:
-        return encodePortable;
-    case DecoderPath::Sse41:
-        return sse41Encoder();
-    case DecoderPath::Avx2:
-        return avx2Encoder();
-    }
-    return nullptr;
-}
-
-} // namespace detail
 
 } // namespace vorel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace vorel {
 
 // How convertDump decodes the common lines, and how writeDump encodes the image's lines. Every path
@@ -16,6 +18,11 @@ enum class DecoderPath {
 
 // Whether this build on this processor has the path; Best, Simple and Portable always.
 bool isDecoderPathAvailable(DecoderPath path);
+
+// The paths this build on this processor has, from the table in DecoderPath.cpp that also holds
+// their names: Simple, Portable, then the vector ones, slowest first. Best is not among them, since
+// it is one of them; what loops over every path (tests, fuzzers, benchmarks) loops over these.
+std::vector<DecoderPath> availableDecoderPaths();
 
 // "best", "simple", "portable", "sse4.1", "avx2".
 const char* decoderPathName(DecoderPath path);

@@ -25,9 +25,6 @@ namespace {
 constexpr std::size_t kSmallWriter = 300;
 constexpr std::size_t kLargeWriter = 8192;
 
-constexpr DecoderPath kPaths[] = {DecoderPath::Simple, DecoderPath::Portable, DecoderPath::Sse41,
-                                  DecoderPath::Avx2};
-
 // Around the 47 columns of a data line, tiny, and larger than most inputs.
 constexpr std::size_t kShortReads[16] = {1,  2,  3,  4,  5,   7,   16,   46,
                                          47, 48, 49, 64, 100, 512, 4096, std::string::npos};
@@ -189,16 +186,15 @@ std::string differenceOn(const std::uint8_t* data, std::size_t size, Thoroughnes
     const bool full = thoroughness == Thoroughness::Full;
 
     std::string difference = compareFraming(text, perRead, bufferSize);
-    for (std::size_t i = 0; i < std::size(kPaths) && difference.empty(); ++i) {
-        if (!full && i != size % std::size(kPaths))
-            continue;
-        if (!isDecoderPathAvailable(kPaths[i]))
+    static const std::vector<DecoderPath> paths = availableDecoderPaths();
+    for (std::size_t i = 0; i < paths.size() && difference.empty(); ++i) {
+        if (!full && i != size % paths.size())
             continue;
         // A small writer leaves a run decoder room for a line or two; a large one for runs.
         for (const std::size_t capacity : {kSmallWriter, kLargeWriter})
             if (difference.empty() && (full || (capacity == kSmallWriter) == (size / 4 % 2 == 0)))
                 difference =
-                    compareDecoding(text, perRead, bufferSize, kPaths[i], capacity, expected);
+                    compareDecoding(text, perRead, bufferSize, paths[i], capacity, expected);
     }
     if (difference.empty() && (full || size % 32 == 0))
         difference = compareConverter(text, perRead, Reading{}, expected);

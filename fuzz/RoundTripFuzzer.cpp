@@ -14,13 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
 using vorel::DecoderPath;
 
-constexpr DecoderPath kPaths[] = {DecoderPath::Simple, DecoderPath::Portable, DecoderPath::Sse41,
-                                  DecoderPath::Avx2};
 constexpr std::size_t kShortReads[8] = {1, 7, 16, 17, 255, 256, 4096, std::string::npos};
 constexpr std::size_t kWriterSizes[4] = {67, 134, 1000, 4096};
 
@@ -60,9 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     // The first byte picks the encoder, the line ends, the reads and the writer.
     const std::uint8_t pick = data[0];
-    DecoderPath path = kPaths[pick % 4];
-    if (!vorel::isDecoderPathAvailable(path))
-        path = DecoderPath::Portable;
+    static const std::vector<DecoderPath> paths = vorel::availableDecoderPaths();
+    const DecoderPath path = paths[pick % paths.size()];
     const vorel::LineEnding ending = pick & 4 ? vorel::LineEnding::CrLf : vorel::LineEnding::Lf;
     const std::size_t perRead = kShortReads[pick >> 3 & 7];
     const std::size_t writerSize = kWriterSizes[pick >> 6];

@@ -90,11 +90,15 @@ check "the edit reaches the image" test "$(head -c 2 fw.bin)" = AB
 check "the rest stays" cmp -s <(tail -c +3 fw.bin) <(tail -c +3 original.bin)
 cp original.bin fw.bin
 
-# Every encoder the processor has writes the same dump, which every decoder reads back.
+# Every encoder the processor has writes the same dump, which every decoder reads back. A name it
+# lacks is refused with the names it has.
+VOREL_DECODER=none convert -d -o none.txt fw.bin
+paths=$(sed -n 's/^vorel-convert: VOREL_DECODER names no decoder of this processor (\(.*\))$/\1/p' \
+    err.log)
+check "VOREL_DECODER=none: exit 2 with the names of the paths" test "$status" -eq 2 -a -n "$paths"
 convert -d -o reference.txt fw.bin
-for path in simple portable sse4.1 avx2; do
+for path in $paths; do
     VOREL_DECODER=$path $wine "$bin" -d -o "$path.txt" fw.bin > out.txt 2> err.raw
-    [ $? -eq 2 ] && continue # not on this processor
     check "$path encoder: the same dump" cmp -s "$path.txt" reference.txt
     VOREL_DECODER=$path $wine "$bin" -o "$path.bin" "$path.txt" > out.txt 2> err.raw
     check "$path decoder: the same image" cmp -s "$path.bin" original.bin

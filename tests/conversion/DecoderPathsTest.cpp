@@ -46,11 +46,11 @@ Outcome convert(const std::string& text, DecoderPath path, std::size_t perRead,
     return outcome;
 }
 
+// Best and every path but the simple one.
 std::vector<DecoderPath> fastPaths() {
-    std::vector<DecoderPath> paths;
-    for (DecoderPath path :
-         {DecoderPath::Best, DecoderPath::Portable, DecoderPath::Sse41, DecoderPath::Avx2})
-        if (isDecoderPathAvailable(path))
+    std::vector<DecoderPath> paths = {DecoderPath::Best};
+    for (DecoderPath path : availableDecoderPaths())
+        if (path != DecoderPath::Simple)
             paths.push_back(path);
     return paths;
 }

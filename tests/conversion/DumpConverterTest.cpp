@@ -253,10 +253,9 @@ TEST(DumpConverterCounts, CountEachKindOfLine) {
         text +=
             line + "\r\n" + (i % 10 == 0 ? "STE\r\nSTE\r\n" : "") + (i % 7 == 0 ? "  \t\n" : "");
     text += "STE";
-    for (DecoderPath path : {DecoderPath::Simple, DecoderPath::Portable, DecoderPath::Sse41,
-                             DecoderPath::Avx2, DecoderPath::Best}) {
-        if (!isDecoderPathAvailable(path))
-            continue;
+    std::vector<DecoderPath> paths = availableDecoderPaths();
+    paths.push_back(DecoderPath::Best);
+    for (DecoderPath path : paths) {
         SCOPED_TRACE(decoderPathName(path));
         for (std::size_t holeBlock : {0, 64}) {
             test::MemoryInput input(text, 100);

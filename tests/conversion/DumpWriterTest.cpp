@@ -64,11 +64,9 @@ std::string convertBack(const std::string& text, DecoderPath path) {
 }
 
 std::vector<DecoderPath> availablePaths() {
-    std::vector<DecoderPath> paths;
-    for (DecoderPath path : {DecoderPath::Best, DecoderPath::Simple, DecoderPath::Portable,
-                             DecoderPath::Sse41, DecoderPath::Avx2})
-        if (isDecoderPathAvailable(path))
-            paths.push_back(path);
+    std::vector<DecoderPath> paths = {DecoderPath::Best};
+    for (DecoderPath path : availableDecoderPaths())
+        paths.push_back(path);
     return paths;
 }
 
