@@ -38,6 +38,7 @@ constexpr PathEntry kPaths[] = {
     {DecoderPath::Portable, "portable", portableDecoder, portableEncoder},
     {DecoderPath::Sse41, "sse4.1", sse41Decoder, sse41Encoder},
     {DecoderPath::Avx2, "avx2", avx2Decoder, avx2Encoder},
+    {DecoderPath::Neon, "neon", neonDecoder, neonEncoder},
 };
 
 constexpr const char* kBestName = "best";

@@ -14,6 +14,7 @@ enum class DecoderPath {
     Portable, // whole runs of lines in plain C++, for any processor
     Sse41,    // x86-64 with SSE4.1
     Avx2,     // x86-64 with AVX2
+    Neon,     // arm64, whose every processor has NEON
 };
 
 // Whether this build on this processor has the path; Best, Simple and Portable always.
@@ -24,7 +25,7 @@ bool isDecoderPathAvailable(DecoderPath path);
 // it is one of them; what loops over every path (tests, fuzzers, benchmarks) loops over these.
 std::vector<DecoderPath> availableDecoderPaths();
 
-// "best", "simple", "portable", "sse4.1", "avx2".
+// "best", "simple", "portable", "sse4.1", "avx2", "neon".
 const char* decoderPathName(DecoderPath path);
 // The path of that name, or false when none has it.
 bool decoderPathFromName(const char* name, DecoderPath& path);

@@ -34,9 +34,10 @@ using RunDecoder = DecodedRun (*)(const char* text, std::size_t size, unsigned c
 
 DecodedRun decodePortable(const char* text, std::size_t size, unsigned char* out, std::size_t room);
 
-// The x86-64 decoders; null where the build or the processor lacks them.
+// The vector decoders; null where the build or the processor lacks them: x86-64's, and arm64's.
 RunDecoder sse41Decoder();
 RunDecoder avx2Decoder();
+RunDecoder neonDecoder();
 
 // The decoder of `path`, or null for Simple or a path not available.
 RunDecoder runDecoderFor(DecoderPath path);

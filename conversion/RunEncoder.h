@@ -25,9 +25,10 @@ std::size_t encodeSimple(const unsigned char* image, std::size_t lines, char* ou
 // A table lookup a byte, in plain C++, for any processor.
 std::size_t encodePortable(const unsigned char* image, std::size_t lines, char* out, bool crLf);
 
-// The x86-64 encoders; null where the build or the processor lacks them.
+// The vector encoders; null where the build or the processor lacks them: x86-64's, and arm64's.
 RunEncoder sse41Encoder();
 RunEncoder avx2Encoder();
+RunEncoder neonEncoder();
 
 // The encoder of `path`; Best is the fastest this processor runs, Simple the reference.
 RunEncoder runEncoderFor(DecoderPath path);

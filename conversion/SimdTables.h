@@ -1,31 +1,26 @@
 #pragma once
 
-// What the x86-64 decoders and encoders share: the processor's features, asked here and nowhere
-// else, and the tables of the decoders' shuffles and lookups. Both are compiled for SSE4.1 and for
-// AVX2 whatever the build's target, through function attributes, and chosen at run time: the
-// program still runs on any x86-64.
+// What the vector decoders and encoders share: the tables of their lookups, which hold on any
+// processor; and each processor's features, asked here and nowhere else. On x86-64 the paths are
+// compiled for SSE4.1 and for AVX2 whatever the build's target, through function attributes, and
+// chosen at run time: the program still runs on any x86-64. On arm64 NEON is part of every
+// processor: its path needs no attribute and no check.
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VOREL_X86_DECODERS 1
 #include <immintrin.h>
 #endif
 
-#ifdef VOREL_X86_DECODERS
+#if defined(__aarch64__) && defined(__ARM_NEON)
+#define VOREL_NEON_DECODERS 1
+#include <arm_neon.h>
+#endif
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace vorel::detail::simd {
-
-#define VOREL_SSE41 __attribute__((target("sse4.1")))
-#define VOREL_AVX2 __attribute__((target("avx2")))
-
-inline bool hasSse41() {
-    return __builtin_cpu_supports("sse4.1");
-}
-inline bool hasAvx2() {
-    return __builtin_cpu_supports("avx2");
-}
 
 constexpr char kLf = 0x0A;
 constexpr char kEndOfFile = 0x1A;
@@ -45,6 +40,10 @@ constexpr Row16 kLetterAdds = {0, 0, 0, 0, 9, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 // (high nibble 0, low A or D), bit 3 for the mark (high 1, low A).
 constexpr Row16 kSeparatorHighClasses = {4, 8, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 constexpr Row16 kSeparatorLowClasses = {1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 12, 0, 0, 4, 0, 0};
+
+// The digits of a nibble, for the encoders.
+constexpr Row16 kHexDigits = {'0', '1', '2', '3', '4', '5', '6', '7',
+                              '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
 
 // Weights that make one 16-bit sum of each pair of digits: 16 * high + low.
 constexpr short kDigitWeights = 0x0110;
@@ -86,10 +85,32 @@ inline bool startsZeroBlock(const char* line) {
     return line[0] == 'S' && line[1] == 'T' && line[2] == 'E';
 }
 
+#ifdef VOREL_X86_DECODERS
+
+#define VOREL_SSE41 __attribute__((target("sse4.1")))
+#define VOREL_AVX2 __attribute__((target("avx2")))
+
+inline bool hasSse41() {
+    return __builtin_cpu_supports("sse4.1");
+}
+inline bool hasAvx2() {
+    return __builtin_cpu_supports("avx2");
+}
+
 VOREL_SSE41 inline __m128i load16(const void* from) {
     return _mm_loadu_si128(static_cast<const __m128i*>(from));
 }
 
-} // namespace vorel::detail::simd
+#endif
+
+#ifdef VOREL_NEON_DECODERS
+
+// A table as NEON's lookups take it: bytes, a -1 of the x86 shuffles being 0xFF, which every
+// lookup of NEON (vqtbl1q_u8) turns into a zero as a shuffle of x86 does.
+inline uint8x16_t loadRow(const Row16& row) {
+    return vld1q_u8(reinterpret_cast<const std::uint8_t*>(row.data()));
+}
 
 #endif
+
+} // namespace vorel::detail::simd

@@ -16,9 +16,6 @@ namespace {
 
 using namespace simd;
 
-constexpr Row16 kHexDigits = {'0', '1', '2', '3', '4', '5', '6', '7',
-                              '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
-
 // A shuffle that puts the digits of `half` (pairs 0-7 or 8-15, as 16 interleaved digits, high
 // first) into the 16 columns from `from`, or a zero where that column is no digit of theirs.
 constexpr Row16 makeDigitPlaces(std::size_t half, std::size_t from) {
