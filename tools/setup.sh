@@ -16,7 +16,10 @@ package_packages+=(devscripts blhc)
 # The web edition: the core compiled by Emscripten (its JavaScript tools run on node), the page
 # tested in headless Chromium and Firefox driven from node.
 web_packages=(emscripten nodejs chromium firefox-esr)
-test_packages=("${package_packages[@]}" "${web_packages[@]}" libgtest-dev libbenchmark-dev hyperfine time
+# The arm64 stage: Debian's cross compilers, the target's libraries beside the build machine's
+# (multiarch: the arm64 architecture is added once), and qemu-user to run what they build.
+arm64_packages=(crossbuild-essential-arm64 qemu-user-static libacl1-dev:arm64 libstdc++6:arm64)
+test_packages=("${package_packages[@]}" "${web_packages[@]}" "${arm64_packages[@]}" libgtest-dev libbenchmark-dev hyperfine time
   xauth x11-utils x11-apps desktop-file-utils libglib2.0-bin qt6-translations-l10n
   clang libfuzzer-14-dev libclang-rt-14-dev util-linux e2fsprogs python3 acl procps)
 
@@ -29,15 +32,23 @@ case "${1:-}" in
 esac
 
 missing=()
+native=$(dpkg --print-architecture)
 for package in "${wanted[@]}"; do
-  # An unknown package's complaint, kept with the status, is no "installed" either.
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>&1 || true)
-  [ "$status" = "install ok installed" ] || missing+=("$package")
+  # A package is wanted for the build machine's architecture unless its name says another; one
+  # installed for two architectures (multiarch) answers once for each. An unknown package's
+  # complaint, kept with the status, is no "installed" either.
+  arch=${package#*:}
+  [ "$arch" != "$package" ] || arch=$native
+  status=$(dpkg-query -W -f='${Architecture} ${Status}\n' "${package%%:*}" 2>&1 || true)
+  grep -qxE "($arch|all) install ok installed" <<<"$status" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 echo "Installing: ${missing[*]}"
+if [[ " ${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${sudo[@]}" dpkg --add-architecture arm64
+fi
 "${sudo[@]}" apt-get update -q
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

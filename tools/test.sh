@@ -14,6 +14,9 @@ ctest --test-dir build/native --output-on-failure -j "$jobs"
 # The Windows build, cross-compiled with mingw-w64 and tested under Wine.
 tools/test-windows.sh
 
+# The arm64 build, cross-compiled and tested under qemu-user.
+tools/test-arm64.sh
+
 # The packages people install: the .deb checked in a throwaway Debian 12 root, the zip under Wine.
 tools/package.sh --check
 
@@ -27,4 +30,4 @@ tools/test-hardening.sh
 tools/test-web.sh
 
 # Reached only when every stage above passed (set -e stops at the first failure).
-echo "stages: 6 passed, 0 failed"
+echo "stages: 7 passed, 0 failed"

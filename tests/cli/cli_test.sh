@@ -5,12 +5,14 @@
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../support/check.sh"
 bin=$(realpath "$1")
+built=$(dirname "$bin")
 here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 on_terminal=$here/on_terminal.py
 manual=$here/../../cli/vorel-convert.1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+bin=$(through_emulator "$bin")
 
 line='00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................'
 printf '%s\r\nSTE\r\n%s\r\n' "$line" "$line" > board.txt
@@ -206,7 +208,7 @@ check "no help line wider than 79 columns" test "$(awk 'length > 79' help.txt)" 
 newest=$(sed -n '1s/.*, //p' "$here/../../packaging/changelog")
 check "the manual page's date is the changelog's ($newest)" \
     grep -qxF ".TH VOREL-CONVERT 1 \"$newest\" \"Vorel converter 2.01\" \"User Commands\"" \
-    "$(dirname "$bin")/vorel-convert.1"
+    "$built/vorel-convert.1"
 # The manual page describes every option the help lists (roff writes each - as \-).
 for option in $("$bin" --help | grep -oE -- '^ +(-[a-zA-Z], )?--[a-z]*' | grep -oE -- '-[-a-zA-Z]+'); do
     check "the manual page has $option" grep -qF -- "${option//-/\\-}" "$manual"

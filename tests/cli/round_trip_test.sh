@@ -16,6 +16,7 @@ bin=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+bin=$(through_emulator "$bin")
 
 # convert ARG...: the program, its stdout into out.txt, its stderr (without the CR of Windows'
 # line ends) into err.log; sets $status.

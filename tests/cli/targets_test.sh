@@ -10,6 +10,8 @@ bin=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+program=$bin
+bin=$(through_emulator "$program")
 # What no check reads (a probe's complaint, the end of a run killed on purpose) goes to a log in
 # this folder, never to a system node.
 discarded=$work/discarded.log
@@ -219,7 +221,11 @@ for signal in INT TERM HUP QUIT USR1 ALRM PIPE RTMIN+3; do
     check "SIG$signal: status $status is the signal's" test $status -eq $((128 + $(kill -l $signal)))
     check "SIG$signal: no temporary file left" no_temporary_left
     check "SIG$signal: the old output whole" test "$(cat slow.bin)" = old
-    check "SIG$signal: no message" test ! -s err.log
+    if [ ${#emulator[@]} -gt 0 ] && [ $signal = QUIT ]; then
+        skip "SIG$signal: no message" "qemu-user writes its own line for a signal that dumps core"
+    else
+        check "SIG$signal: no message" test ! -s err.log
+    fi
 done
 for signal in USR1 QUIT; do
     stop_slow_run $signal ignored
@@ -300,10 +306,14 @@ for limit in $(seq 3 $((lowest + 6))); do
         name="ulimit -n $limit, $kind output"
         rm -f few.bin
         [ $kind = replaced ] && printf old > few.bin
-        (ulimit -n $limit; exec "$bin" -f -o few.bin board.txt) 2> err.log
+        # Straight to the program (or its emulator): a shell between them would need descriptors.
+        (ulimit -n $limit; exec "${emulator[@]}" "$program" -f -o few.bin board.txt) 2> err.log
         status=$?
         if [ $status -eq 127 ]; then
             continue # too few to load the program's libraries: nothing of it ran
+        elif [ ${#emulator[@]} -gt 0 ] && [ $status -eq 1 ] && [ ! -s err.log ]; then
+            skip "$name" "qemu-user has no descriptor left to open the program, and says nothing"
+            continue
         elif grep -q 'runtime error: .* does not point to an object of type' err.log; then
             # UndefinedBehaviorSanitizer tests memory through a pipe of its own before it reads
             # a vtable: with no descriptor left for it, it reports an object it could not look at.

@@ -19,3 +19,24 @@ skip() { # name, reason
     echo "SKIP: $1: $2"
     skips=$((skips + 1))
 }
+
+# The emulator and its options, as words, where VOREL_EMULATOR names one; empty otherwise. A test
+# that must start the program with no shell between runs "${emulator[@]}" PROGRAM.
+read -r -a emulator <<<"${VOREL_EMULATOR:-}"
+
+# through_emulator PROGRAM: what a test runs to start PROGRAM. Where VOREL_EMULATOR names an
+# emulator and its options (qemu-user, for a build of another processor: tools/test-arm64.sh), a
+# script in the current folder that runs PROGRAM through it, so that every way a test starts the
+# program (directly, with exec, from Python or from another shell) goes through the emulator;
+# PROGRAM itself otherwise.
+through_emulator() {
+    if [ -z "${VOREL_EMULATOR:-}" ]; then
+        echo "$1"
+        return
+    fi
+    local script
+    script=$PWD/$(basename "$1").emulated
+    printf '#!/bin/sh\nexec %s "%s" "$@"\n' "$VOREL_EMULATOR" "$1" > "$script"
+    chmod +x "$script"
+    echo "$script"
+}
