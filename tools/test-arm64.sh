@@ -39,8 +39,8 @@ same() { # name, file, file
 for direction in "" -d; do
     input=board.txt
     [ -z "$direction" ] || input=image.bin
-    "$native" $direction -o native.out "$input"
-    "$emulator" "$arm64" $direction -o arm64.out "$input"
+    "$native" -f $direction -o native.out "$input"
+    "$emulator" "$arm64" -f $direction -o arm64.out "$input"
     same "${direction:-a dump} of $input" native.out arm64.out
 done
 "$emulator" "$arm64" -d -o image.txt image.bin

@@ -11,6 +11,11 @@ refused_calls=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+bin=$(through_emulator "$bin")
+# The library goes into the program, not into a shell that starts it: under qemu-user, which sets
+# the program's environment from QEMU_SET_ENV, the library is the target's.
+preload=(LD_PRELOAD="$refused_calls")
+[ ${#emulator[@]} -eq 0 ] || preload=(QEMU_SET_ENV="LD_PRELOAD=$refused_calls")
 discarded=$work/discarded.log
 no_temporary_left() { # folder
     [ -z "$(find "$1" -name '.*.tmp' 2>>"$discarded")" ]
@@ -23,8 +28,8 @@ printf '%s\r\nSTE\r\n%s\r\n' "$line" "$line" > board.txt
 refusing() { # CALL:ERROR, command...
     local refusal=$1
     shift
-    VOREL_REFUSE=$refusal LD_PRELOAD=$refused_calls \
-        ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 "$@"
+    (export VOREL_REFUSE="$refusal" "${preload[@]}" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"; exec "$@")
 }
 # Zero blocks between data lines: an image with holes in it, where the file system allows.
 for _ in $(seq 64); do printf '%s\n' "$line"; printf 'STE\n%.0s' $(seq 64); done > holes.txt
@@ -99,9 +104,9 @@ printf old > slow.bin
 for threads in 1 2; do
     second=0
     [ $threads = 2 ] && second=1
-    VOREL_CREATION_PAUSE=500 VOREL_SECOND_THREAD=$second LD_PRELOAD=$refused_calls \
-        ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
-        "$bin" -f -o slow.bin board.txt 2> err.log &
+    (export VOREL_CREATION_PAUSE=500 VOREL_SECOND_THREAD=$second "${preload[@]}" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+        exec "$bin" -f -o slow.bin board.txt) 2> err.log &
     pid=$!
     for _ in $(seq 3000); do
         slow_temporary_made && break
