@@ -132,8 +132,8 @@ void writeDump(benchmark::State& state, vorel::DecoderPath path) {
 
 } // namespace
 
-// Each kind of text with each decoder this processor runs: "dataLines/avx2", ...; and the dump of
-// an image with each encoder: "writingDump/avx2", ...
+// Each kind of text with each decoder this processor runs (availableDecoderPaths):
+// "dataLines/avx2", ...; and the dump of an image with each encoder: "writingDump/avx2", ...
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const std::pair<const char*, const std::string& (*)()> texts[] = {

@@ -17,9 +17,10 @@
 
 namespace {
 
-// VOREL_DECODER=simple|portable|sse4.1|avx2 picks a decoder for comparing them (bench/compare.sh);
-// all give the same image, so it is no option of the program. A name this processor lacks is
-// refused with the names it has, which is how the command line's tests learn them.
+// VOREL_DECODER=NAME picks a decoder path by its name (DecoderPath.h) for comparing them
+// (bench/compare.sh); all give the same image, so it is no option of the program. A name this
+// processor lacks is refused with the names it has, which is how the command line's tests learn
+// them.
 bool decoderFromEnvironment(vorel::DecoderPath& path) {
     const char* name = std::getenv("VOREL_DECODER");
     if (!name || !*name)
