@@ -1,7 +1,7 @@
 // The encoder on arm64 with NEON: a line's 16 bytes split into nibbles, each nibble looked up as a
 // digit in one lookup, and the high digits, the low digits and the spaces stored interleaved in
 // one store of three vectors (vst3q_u8), which is columns 1-48; the text column chosen byte by
-// byte. Three stores a line.
+// byte. Two vector stores a line.
 
 #include "conversion/RunEncoder.h"
 #include "conversion/SimdTables.h"
