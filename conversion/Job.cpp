@@ -129,7 +129,7 @@ JobResult JobRun::finish() {
     run.target->file().close();
     run.target->commit();
     run.state = State::Finished;
-    return {RunOutcome::Converted, run.steps->counts()};
+    return {RunOutcome::Converted, run.steps->counts(), run.target->notice()};
 }
 
 Job::Job(FileSystem& files, const std::string& path)
