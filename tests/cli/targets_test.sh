@@ -365,6 +365,23 @@ if [ "$(id -u)" -eq 0 ] && [ -n "$(command -v setpriv)" ] && id nobody >> "$disc
             said="vorel-convert: s.bin: Its group could not be kept; mode $before became $after."
         check "$name: says what it changed ($(cat err.log))" test "$(cat err.log)" = "$said"
     done
+    # With an access list, the old group had what its entry and the mask both allow: r--, not the
+    # mask's rw- that the mode's group bits show.
+    if [ -n "$(command -v setfacl)" ] && printf old > setid/acl.bin &&
+        setfacl --set u::rw-,u:daemon:rw-,g::r--,m::rw-,o::rw- setid/acl.bin 2>> "$discarded"; then
+        chown nobody:daemon setid/acl.bin
+        (cd setid && setpriv --reuid=nobody --regid="$nobody_group" --clear-groups \
+            "$work/tools/vorel-convert" -f -o acl.bin board.txt) 2> err.log
+        name="an access list, other group, as nobody"
+        check "$name: exit 0 ($(cat err.log))" test $? -eq 0
+        check "$name: others get what the old group and the others both had" \
+            test "$(getfacl -cp setid/acl.bin | grep -E '^(other|mask)::' | tr '\n' ' ')" = \
+            "mask::r-- other::r-- "
+        check "$name: the named user within the mask" \
+            test "$(getfacl -cp setid/acl.bin | grep '^user:daemon:')" = "user:daemon:rw-	#effective:r--"
+    else
+        skip "an access list whose group cannot be kept" "no setfacl, or no access lists here"
+    fi
     chmod 700 "$work"
 else
     skip "set-ID bits as a plain user" "needs root and setpriv to run as nobody"
