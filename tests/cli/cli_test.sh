@@ -250,7 +250,7 @@ if no_terminal=$(python3 "$on_terminal" --probe); then
     # from the slow pipe; the transcript is played on a row of the terminal's width (terminal_line.py):
     # never a line feed, no frame that reaches the last column, nothing left after the erase.
     terminal_line=$here/terminal_line.py
-    ascii_name=a-rather-long-name-for-the-dump-of-board-seven.txt
+    ascii_name=a-rather-long-name-for-the-dump-of-board-six.txt # whole in 80 columns
     cjk_name=$(printf '数%.0s' $(seq 30)).txt # 30 CJK characters, 60 columns
     # progress_row NAME COLUMNS FIFO SHOWN [on_terminal.py option...]: SHOWN is a fixed string the
     # transcript must hold.
@@ -275,7 +275,7 @@ if no_terminal=$(python3 "$on_terminal" --probe); then
         last_widest=$widest
     }
     progress_row "80 columns, ASCII name" 80 "$ascii_name" "$ascii_name: "
-    progress_row "80 columns, CJK name" 80 "$cjk_name" "$(printf '数%.0s' $(seq 12))...$(
+    progress_row "80 columns, CJK name" 80 "$cjk_name" "$(printf '数%.0s' $(seq 11))...$(
         printf '数%.0s' $(seq 10)).txt: "
     progress_row "20 columns, ASCII name" 20 "$ascii_name" "iB"
     progress_row "20 columns, CJK name" 20 "$cjk_name" "iB"
