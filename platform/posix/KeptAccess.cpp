@@ -95,10 +95,6 @@ bool sameValue(int fd, const std::string& name, const std::vector<char>& value) 
            std::memcmp(now.data(), value.data(), value.size()) == 0;
 }
 
-} // namespace
-
-namespace {
-
 // What the list's entry of the given kind allows (ACL_READ, ACL_WRITE and ACL_EXECUTE are 4, 2 and
 // 1, as the mode's bits are); all three where the list has no such entry.
 mode_t entryBits(acl_t acl, acl_tag_t kind) {
