@@ -120,6 +120,8 @@ JobResult Conversions::run(const std::string& input, const std::optional<std::st
                                     : job.writeImage(std::move(target), settings);
     if (result.outcome == RunOutcome::Converted)
         remember(chosen, before);
+    if (!result.notice.empty())
+        report(errorLine(Error(0, result.notice, chosen)));
     return result;
 }
 

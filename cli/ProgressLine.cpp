@@ -17,6 +17,8 @@ namespace {
 constexpr std::size_t kWidestSize = 11;
 // A name cut shorter than this says too little; the numbers go first.
 constexpr std::size_t kShortestName = 8;
+// The columns of what the terminal echoes for Ctrl+C: "^C".
+constexpr std::size_t kEchoRoom = 2;
 // Below this many columns the line shows the percentage alone.
 constexpr std::size_t kNarrowTerminal = 20;
 
@@ -60,7 +62,9 @@ std::string progressText(std::string_view shownName, std::uint64_t bytesRead,
     if (columns == 0)
         columns = ProgressLine::kDefaultColumns;
     // The last column stays free: a terminal wraps, or holds the cursor there, once it is written.
-    const std::size_t room = columns - 1;
+    // So do the two before it, for the "^C" that the terminal echoes after the line when Ctrl+C
+    // ends the run: written into the last column, the echo wrapped the line before its erase.
+    const std::size_t room = columns > kEchoRoom + 1 ? columns - 1 - kEchoRoom : 0;
     std::string percentage;
     const std::vector<Form> all = forms(bytesRead, totalBytes, seconds, percentage);
     if (columns < kNarrowTerminal)

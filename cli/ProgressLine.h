@@ -15,7 +15,8 @@ namespace vorel::cli {
 // bytes read (of the total, with a percentage, when the size is known) and the speed. Nothing is
 // shown during the first second, so that quick conversions stay silent; finish() erases the line.
 // The line always stays narrower than the terminal, whose width it asks for at each refresh: a
-// line that reached the last column would wrap, and the next "\r" would start a new row.
+// line that reached the last column would wrap, and the next "\r" would start a new row. It
+// leaves room too for the "^C" that the terminal echoes after it when Ctrl+C ends the run.
 class ProgressLine : public Progress {
 public:
     using Clock = std::chrono::steady_clock;
@@ -54,7 +55,7 @@ private:
     std::size_t shownWidth_ = 0;
 };
 
-// The text of the line on a terminal `columns` wide, in fewer columns than that:
+// The text of the line on a terminal `columns` wide, in at most `columns` - 3 of them:
 // "board.txt: 1.5 GiB of 2.0 GiB (75%), 812.0 MiB/s". Where that does not fit, the name is cut in
 // the middle ("very-lo...ump.txt"), then the speed and the bytes are left out, then the name;
 // below 20 columns only the percentage is shown, or nothing.

@@ -121,7 +121,7 @@ JobResult JobRun::finish() {
     while (step()) {
     }
     if (run.state == State::Cancelled)
-        return {RunOutcome::Cancelled, {}};
+        return {RunOutcome::Cancelled, {}, {}};
     if (run.state != State::Done)
         throw std::logic_error("JobRun::finish() after the run failed or finished");
     run.state = State::Failed;
@@ -129,7 +129,7 @@ JobResult JobRun::finish() {
     run.target->file().close();
     run.target->commit();
     run.state = State::Finished;
-    return {RunOutcome::Converted, run.steps->counts()};
+    return {RunOutcome::Converted, run.steps->counts(), run.target->notice()};
 }
 
 Job::Job(FileSystem& files, const std::string& path)

@@ -25,7 +25,8 @@ struct Settings {
 
 struct JobResult {
     RunOutcome outcome = RunOutcome::Cancelled;
-    DumpCounts counts; // what the input held (or was given as a dump); all zero after a cancel
+    DumpCounts counts;  // what the input held (or was given as a dump); all zero after a cancel
+    std::string notice; // the target's (OutputTarget::notice()), once it is in place
 };
 
 class JobRun;

@@ -66,6 +66,12 @@ public:
     virtual void commit() = 0;
     // The target as the user named it; errors name it.
     virtual const std::string& path() const = 0;
+    // What the target could not keep of the file it replaces, and what it gave instead (a mode
+    // narrowed where the group could not be kept), for the frame to say; empty where nothing.
+    virtual const std::string& notice() const {
+        static const std::string nothing;
+        return nothing;
+    }
 };
 
 // One file, whatever path reaches it: through a symbolic link, "..", or another hard link.

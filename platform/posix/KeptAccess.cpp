@@ -95,22 +95,48 @@ bool sameValue(int fd, const std::string& name, const std::vector<char>& value) 
            std::memcmp(now.data(), value.data(), value.size()) == 0;
 }
 
+// What the list's entry of the given kind allows (ACL_READ, ACL_WRITE and ACL_EXECUTE are 4, 2 and
+// 1, as the mode's bits are); all three where the list has no such entry.
+mode_t entryBits(acl_t acl, acl_tag_t kind) {
+    acl_entry_t entry;
+    for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl, which, &entry) == 1;
+         which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag;
+        acl_permset_t permissions;
+        if (::acl_get_tag_type(entry, &tag) != 0 || tag != kind ||
+            ::acl_get_permset(entry, &permissions) != 0)
+            continue;
+        mode_t bits = 0;
+        for (const acl_perm_t bit : {ACL_READ, ACL_WRITE, ACL_EXECUTE})
+            if (::acl_get_perm(permissions, bit) == 1)
+                bits |= static_cast<mode_t>(bit);
+        return bits;
+    }
+    return 07;
+}
+
 } // namespace
 
-void keepAccessList(const ReplacedFile& from, int to, const std::string& shownPath) {
+mode_t keepAccessList(const ReplacedFile& from, int to, mode_t mode, const std::string& shownPath) {
+    const mode_t groupBits = (mode >> 3) & 07;
     const Acl acl(from.path.empty() ? ::acl_get_fd(from.fd)
                                     : ::acl_get_file(from.path.c_str(), ACL_TYPE_ACCESS));
     if (!acl) {
         if (unsupported(errno))
-            return;
+            return groupBits;
         throw keptError(errno, kAccessListLost, shownPath);
     }
+    // With a list beyond the mode, the mode's group bits are its mask, and the owning group gets
+    // its own entry within the mask.
+    const mode_t owningGroup = ::acl_equiv_mode(acl.get(), nullptr) == 0
+                                   ? groupBits
+                                   : entryBits(acl.get(), ACL_GROUP_OBJ) & groupBits;
     if (::acl_set_fd(to, acl.get()) == 0)
-        return;
+        return owningGroup;
     const int number = errno;
     // A list that says no more than the mode bits: the mode carries it.
     if (unsupported(number) && ::acl_equiv_mode(acl.get(), nullptr) == 0)
-        return;
+        return owningGroup;
     throw keptError(number, kAccessListLost, shownPath);
 }
 

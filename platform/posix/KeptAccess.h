@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 namespace vorel {
 
@@ -19,7 +20,9 @@ struct ReplacedFile {
 // is replaced. Where the file system has no access lists, nothing happens and the mode carries
 // everything. An access list that cannot be read or put on `to` is an error, "The output's access
 // list could not be kept; not replaced": a file silently wider than before is worse than no image.
-void keepAccessList(const ReplacedFile& from, int to, const std::string& shownPath);
+// Returns what the owning group could do with `from` (whose mode is `mode`): the mode's group bits,
+// or with a list beyond them, its owning group's entry within the mask.
+mode_t keepAccessList(const ReplacedFile& from, int to, mode_t mode, const std::string& shownPath);
 
 // Puts the extended attributes of `from` on `to`, but for the access lists (see above) and
 // security.capability: a privilege does not move onto new contents, as set-user-ID bits do not

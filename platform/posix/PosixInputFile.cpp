@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 
 namespace vorel {
@@ -14,10 +15,37 @@ bool sameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-bool unchanged(const struct stat& before, const struct stat& after) {
+// The same file, the same size and modification time: the contents may still have changed, as
+// the owner can set the modification time back.
+bool sameLook(const struct stat& before, const struct stat& after) {
     return before.st_dev == after.st_dev && before.st_ino == after.st_ino &&
-           before.st_size == after.st_size && sameTime(before.st_mtim, after.st_mtim) &&
-           sameTime(before.st_ctim, after.st_ctim);
+           before.st_size == after.st_size && sameTime(before.st_mtim, after.st_mtim);
+}
+
+std::uint64_t rotated(std::uint64_t value, int by) {
+    return (value << by) | (value >> (64 - by));
+}
+
+// A digest of one read's bytes, to compare them with the same bytes read again. Not a
+// cryptographic one: whoever may write the dump can give it any contents anyway. Each step maps
+// a lane's state one to one, so bytes that differ in one word always give another digest, and
+// more differences match only by chance.
+std::uint64_t digest(const unsigned char* bytes, std::size_t size) {
+    constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
+    std::uint64_t lanes[4] = {size, 1, 2, 3};
+    std::size_t at = 0;
+    for (; at + 32 <= size; at += 32)
+        for (int lane = 0; lane < 4; ++lane) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + at + 8 * lane, 8);
+            lanes[lane] = rotated(lanes[lane] ^ word, 29) * kOdd;
+        }
+    for (; at < size; ++at)
+        lanes[0] = rotated(lanes[0] ^ bytes[at], 29) * kOdd;
+    std::uint64_t all = 0;
+    for (const std::uint64_t lane : lanes)
+        all = rotated(all ^ lane, 31) * kOdd;
+    return all ^ (all >> 32);
 }
 
 } // namespace
@@ -37,8 +65,11 @@ PosixInputFile::PosixInputFile(int fd, std::string path, Watch watch)
 std::size_t PosixInputFile::read(void* buffer, std::size_t size) {
     for (;;) {
         const ssize_t got = ::read(fd_.get(), buffer, size);
-        if (got >= 0)
+        if (got >= 0) {
+            note(buffer, static_cast<std::size_t>(got), position_);
+            position_ += static_cast<std::uint64_t>(got);
             return static_cast<std::size_t>(got);
+        }
         if (errno != EINTR)
             throw posixError(errno, path_);
     }
@@ -47,17 +78,55 @@ std::size_t PosixInputFile::read(void* buffer, std::size_t size) {
 std::size_t PosixInputFile::readAt(void* buffer, std::size_t size, std::uint64_t offset) {
     for (;;) {
         const ssize_t got = ::pread(fd_.get(), buffer, size, static_cast<off_t>(offset));
-        if (got >= 0)
+        if (got >= 0) {
+            note(buffer, static_cast<std::size_t>(got), offset);
             return static_cast<std::size_t>(got);
+        }
         if (errno != EINTR)
             throw posixError(errno, path_);
     }
 }
 
+void PosixInputFile::note(const void* bytes, std::size_t size, std::uint64_t offset) {
+    if (!opened_ || size == 0)
+        return;
+    const std::uint64_t sum = digest(static_cast<const unsigned char*>(bytes), size);
+    const std::lock_guard<std::mutex> lock(readsMutex_);
+    reads_.push_back({offset, size, sum});
+}
+
+// Only the change time moved: the attributes changed (a mode, a link, an access time, an access
+// list, an owner), and perhaps the contents with a modification time set back. Every read is read
+// again and compared, and the change time must stay still meanwhile: then the bytes converted are
+// the file's contents as they stand.
+bool PosixInputFile::readsAgainTheSame(const struct stat& now) {
+    std::vector<unsigned char> buffer;
+    for (const Read& read : reads_) {
+        buffer.resize(read.size);
+        std::size_t have = 0;
+        while (have < read.size) {
+            const ssize_t got = ::pread(fd_.get(), buffer.data() + have, read.size - have,
+                                        static_cast<off_t>(read.offset + have));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            have += static_cast<std::size_t>(got);
+        }
+        if (digest(buffer.data(), read.size) != read.digest)
+            return false;
+    }
+    struct stat after;
+    return ::fstat(fd_.get(), &after) == 0 && sameLook(now, after) &&
+           sameTime(now.st_ctim, after.st_ctim);
+}
+
 void PosixInputFile::close() {
     if (opened_) {
         struct stat now;
-        if (::fstat(fd_.get(), &now) == 0 && !unchanged(*opened_, now)) {
+        if (::fstat(fd_.get(), &now) == 0 &&
+            (!sameLook(*opened_, now) ||
+             (!sameTime(opened_->st_ctim, now.st_ctim) && !readsAgainTheSame(now)))) {
             fd_.close();
             throw Error(code::kSharingViolation, "The dump changed while it was being read", path_);
         }

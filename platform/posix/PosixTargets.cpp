@@ -108,6 +108,7 @@ public:
 
     OutputFile& file() override { return *file_; }
     const std::string& path() const override { return path_; }
+    const std::string& notice() const override { return notice_; }
 
     void commit() override {
         InterruptionsHeld held; // no signal between the checks, the rename and the registry
@@ -141,6 +142,11 @@ private:
     // whole: a write by a caller without CAP_FSETID clears set-user-ID and set-group-ID. Those two
     // are kept only where the owner, or the group, was kept; the sticky bit always. The access
     // list comes before the mode, whose group bits are the list's mask.
+    //
+    // Where the group cannot be kept (a caller who is no member of it), the file gets the caller's
+    // own, and the old group's members fall under "others" while the new group's were "others"
+    // before: both the group bits and the other bits become what the old group and the others
+    // could both do, so that no one gains access, and the notice says so.
     void keepWhatTheOldFileGave(int fd) {
         if (!existing_)
             return;
@@ -151,13 +157,25 @@ private:
             throw posixError(errno, path_);
         Descriptor held;
         const ReplacedFile old = openReplaced(held);
-        keepAccessList(old, fd, path_);
+        const mode_t oldMode = existing_->st_mode & 07777;
+        const mode_t owningGroup = keepAccessList(old, fd, oldMode, path_);
         keepExtendedAttributes(old, fd, path_);
-        mode_t mode = existing_->st_mode & (0777 | S_ISVTX);
+        mode_t mode = oldMode & (0777 | S_ISVTX);
         if (now.st_uid == existing_->st_uid)
-            mode |= existing_->st_mode & S_ISUID;
-        if (now.st_gid == existing_->st_gid)
-            mode |= existing_->st_mode & S_ISGID;
+            mode |= oldMode & S_ISUID;
+        if (now.st_gid == existing_->st_gid) {
+            mode |= oldMode & S_ISGID;
+        } else {
+            const mode_t both = owningGroup & oldMode & 07;
+            mode = (mode & ~mode_t{077}) | both << 3 | both;
+        }
+        if (mode != oldMode) {
+            char said[96];
+            std::snprintf(said, sizeof said, "Its %s could not be kept; mode %04o became %04o",
+                          now.st_gid == existing_->st_gid ? "owner" : "group",
+                          static_cast<unsigned>(oldMode), static_cast<unsigned>(mode));
+            notice_ = said;
+        }
         file_->setModeOnClose(mode);
     }
 
@@ -311,6 +329,7 @@ private:
     std::optional<struct stat> existing_;
     std::optional<FileIdentity> input_;
     std::string temporary_;
+    std::string notice_;
     FileIdentity temporaryIdentity_;
     Descriptor hold_;
     std::unique_ptr<PosixOutputFile> file_;

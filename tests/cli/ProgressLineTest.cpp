@@ -40,9 +40,9 @@ TEST(ProgressText, FitsTheTerminal) {
         cjk += "\xe6\x95\xb0"; // U+6570
     const std::string cjkCut = [] {
         std::string text;
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < 11; ++i)
             text += "\xe6\x95\xb0";
-        return text + "..." + text;
+        return text + "..." + text + "\xe6\x95\xb0";
     }();
     struct Row {
         const char* name;
@@ -53,14 +53,19 @@ TEST(ProgressText, FitsTheTerminal) {
     } rows[] = {
         {"a short name whole", "d.txt", 4096, 80, "d.txt: 2.0 KiB of 4.0 KiB (50%), 1.0 KiB/s"},
         {"a long name cut in the middle", name, 4096, 80,
-         "/a/long/folde...day/board.txt: 2.0 KiB of 4.0 KiB (50%), 1.0 KiB/s"},
+         "/a/long/fold...ay/board.txt: 2.0 KiB of 4.0 KiB (50%), 1.0 KiB/s"},
         {"a long name whole where there is room", name, std::nullopt, 120,
          name + ": 2.0 KiB, 1.0 KiB/s"},
         {"CJK counted two columns a character", cjk, std::nullopt, 80,
          cjkCut + ": 2.0 KiB, 1.0 KiB/s"},
-        {"no room for the speed", name, 4096, 48, "/a/lo....txt: 2.0 KiB of 4.0 KiB (50%)"},
-        {"the percentage after a short name", name, 4096, 20, "/a/lo...d.txt: 50%"},
-        {"no percentage: the bytes alone", name, std::nullopt, 20, "2.0 KiB, 1.0 KiB/s"},
+        {"no room for the speed", name, 4096, 48, "/a/l...txt: 2.0 KiB of 4.0 KiB (50%)"},
+        {"the percentage after a short name", name, 4096, 20, "/a/l....txt: 50%"},
+        // "2.0 KiB, 1.0 KiB/s" took 18 of the 20 columns, and the "^C" echoed after it wrapped
+        // the line before its erase.
+        {"no percentage: the bytes alone, room left for Ctrl+C's echo", name, std::nullopt, 20,
+         "2.0 KiB"},
+        {"no percentage: the bytes and the speed where Ctrl+C's echo fits too", name, std::nullopt,
+         21, "2.0 KiB, 1.0 KiB/s"},
         {"below 20 columns the percentage alone", name, 4096, 19, "50%"},
         {"below 20 columns without a percentage, nothing", name, std::nullopt, 19, ""},
         {"no room even for the percentage", name, 4096, 3, ""},
@@ -71,8 +76,8 @@ TEST(ProgressText, FitsTheTerminal) {
         SCOPED_TRACE(row.name);
         const std::string text = progressText(row.shownName, 2048, row.total, 2.0, row.columns);
         EXPECT_EQ(text, row.text);
-        EXPECT_LT(displayColumns(text), row.columns > 0 ? row.columns : 80)
-            << "the last column stays free";
+        EXPECT_LT(displayColumns(text) + 2, row.columns > 0 ? row.columns : 80)
+            << "the last column stays free, and two before it for the \"^C\" echoed on Ctrl+C";
     }
 }
 

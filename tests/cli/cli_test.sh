@@ -228,73 +228,82 @@ for disposition in default ignored; do
 done
 
 # --- A terminal: never the image, and the progress line on stderr ---
-status=$(python3 "$on_terminal" stdout tty.log -- "$bin" -o - board.txt 2> err.log)
-check "stdout a terminal: exit 1" test "$status" -eq 1
-check "stdout a terminal: message" test "$(cat err.log)" = \
-    "vorel-convert: (standard output): The image is not written to a terminal."
-check "stdout a terminal: nothing written there" test ! -s tty.log
-status=$(python3 "$on_terminal" stdout tty.log -- "$bin" - < board.txt 2> err.log)
-check "INPUT - on a terminal's stdout: exit 1" test "$status" -eq 1
-
-# A dump fed slowly through a pipe: the line shows up after a second, and is erased at the end.
+# Where no pseudo-terminal can be had (a bare chroot without /dev/pts), these rows are skipped.
 for _ in $(seq 65536); do printf '%s\n' "$line"; done > slow.txt
-status=$(python3 "$on_terminal" stderr tty.log --feed slow.txt --until /s -- "$bin" -o slow.bin -)
-check "progress: exit 0" test "$status" -eq 0
-check "progress: the image" test "$(stat -c %s slow.bin)" -eq 1048576
-check "progress: a line with the name and the speed" \
-    grep -qaE $'^\r\\(standard input\\): [0-9.]+ [KM]iB, [0-9.]+ [KM]iB/s' tty.log
-check "progress: the line erased at the end" grep -qaE $'\r\x1b\\[K$' tty.log
-check "progress: one line, no newline" test "$(tr -cd '\n' < tty.log | wc -c)" -eq 0
-# The line fits its terminal. The dump comes slowly through a FIFO named as the row says, fed from
-# the slow pipe; the transcript is played on a row of the terminal's width (terminal_line.py):
-# never a line feed, no frame that reaches the last column, nothing left after the erase.
-terminal_line=$here/terminal_line.py
-ascii_name=a-rather-long-name-for-the-dump-of-board-seven.txt
-cjk_name=$(printf '数%.0s' $(seq 30)).txt # 30 CJK characters, 60 columns
-# progress_row NAME COLUMNS FIFO SHOWN [on_terminal.py option...]: SHOWN is a fixed string the
-# transcript must hold.
-progress_row() {
-    local name=$1 columns=$2 fifo=$3 shown=$4
-    shift 4
-    rm -f "$fifo"
-    mkfifo "$fifo"
-    local status
-    status=$(python3 "$on_terminal" stderr tty.log --columns "$columns" --feed slow.txt --until iB \
-        "$@" -- bash -c 'exec 3<&0; cat <&3 > "$2" & exec "$1" -f -o progress.bin "$2"' \
-        sh "$bin" "$fifo")
-    check "progress, $name: exit 0" test "$status" -eq 0
-    local final=$columns
-    [ "${1:-}" = --resize ] && final=$2
-    local widest
-    widest=$(python3 "$terminal_line" tty.log "$final" "$columns")
-    check "progress, $name: one line within the terminal, erased at the end" test $? -eq 0
-    [ -z "$shown" ] || check "progress, $name: shows $shown" grep -qF -- "$shown" tty.log
-    rm -f "$fifo"
-    last_widest=$widest
-}
-progress_row "80 columns, ASCII name" 80 "$ascii_name" "$ascii_name: "
-progress_row "80 columns, CJK name" 80 "$cjk_name" "$(printf '数%.0s' $(seq 12))...$(
-    printf '数%.0s' $(seq 10)).txt: "
-progress_row "20 columns, ASCII name" 20 "$ascii_name" "iB"
-progress_row "20 columns, CJK name" 20 "$cjk_name" "iB"
-progress_row "12 columns" 12 "$cjk_name" ""
-check "progress, 12 columns: nothing shown without a percentage" test "$last_widest" -eq 0
-progress_row "20 columns widened to 80" 20 "$ascii_name" "$ascii_name: " --resize 80
-check "progress, widened: frames wider than 20 columns after SIGWINCH" test "$last_widest" -gt 19
-# A terminal that narrows keeps what the longer line showed in the columns it keeps: spaces
-# as wide as the new terminal would leave its last column.
-progress_row "40 columns narrowed to 20" 40 "$ascii_name" "iB" --resize 20
-# An ending signal in mid-run erases the line before the program ends: the shell's next words
-# start on an empty line, and the temporary file goes.
-for signal in TERM INT HUP; do
-    status=$(python3 "$on_terminal" stderr tty.log --feed slow.txt --until iB --signal $signal -- \
-        "$bin" -f -o signalled.bin -)
-    check "progress, SIG$signal: ended by it ($status)" test "$status" -eq "-$(kill -l $signal)"
-    check "progress, SIG$signal: a line was shown" grep -qa 'iB' tty.log
-    python3 "$terminal_line" tty.log 80 >> err.log
-    check "progress, SIG$signal: the line erased" test $? -eq 0
-    check "progress, SIG$signal: no temporary file left" test -z "$(find . -name '.*.tmp')"
-done
+if no_terminal=$(python3 "$on_terminal" --probe); then
+    status=$(python3 "$on_terminal" stdout tty.log -- "$bin" -o - board.txt 2> err.log)
+    check "stdout a terminal: exit 1" test "$status" -eq 1
+    check "stdout a terminal: message" test "$(cat err.log)" = \
+        "vorel-convert: (standard output): The image is not written to a terminal."
+    check "stdout a terminal: nothing written there" test ! -s tty.log
+    status=$(python3 "$on_terminal" stdout tty.log -- "$bin" - < board.txt 2> err.log)
+    check "INPUT - on a terminal's stdout: exit 1" test "$status" -eq 1
+
+    # A dump fed slowly through a pipe: the line shows up after a second, and is erased at the end.
+    status=$(python3 "$on_terminal" stderr tty.log --feed slow.txt --until /s -- \
+        "$bin" -o slow.bin -)
+    check "progress: exit 0" test "$status" -eq 0
+    check "progress: the image" test "$(stat -c %s slow.bin)" -eq 1048576
+    check "progress: a line with the name and the speed" \
+        grep -qaE $'^\r\\(standard input\\): [0-9.]+ [KM]iB, [0-9.]+ [KM]iB/s' tty.log
+    check "progress: the line erased at the end" grep -qaE $'\r\x1b\\[K$' tty.log
+    check "progress: one line, no newline" test "$(tr -cd '\n' < tty.log | wc -c)" -eq 0
+    # The line fits its terminal. The dump comes slowly through a FIFO named as the row says, fed
+    # from the slow pipe; the transcript is played on a row of the terminal's width (terminal_line.py):
+    # never a line feed, no frame that reaches the last column, nothing left after the erase.
+    terminal_line=$here/terminal_line.py
+    ascii_name=a-rather-long-name-for-the-dump-of-board-six.txt # whole in 80 columns
+    cjk_name=$(printf '数%.0s' $(seq 30)).txt # 30 CJK characters, 60 columns
+    # progress_row NAME COLUMNS FIFO SHOWN [on_terminal.py option...]: SHOWN is a fixed string the
+    # transcript must hold.
+    progress_row() {
+        local name=$1 columns=$2 fifo=$3 shown=$4
+        shift 4
+        rm -f "$fifo"
+        mkfifo "$fifo"
+        local status
+        status=$(python3 "$on_terminal" stderr tty.log --columns "$columns" --feed slow.txt \
+            --until iB \
+            "$@" -- bash -c 'exec 3<&0; cat <&3 > "$2" & exec "$1" -f -o progress.bin "$2"' \
+            sh "$bin" "$fifo")
+        check "progress, $name: exit 0" test "$status" -eq 0
+        local final=$columns
+        [ "${1:-}" = --resize ] && final=$2
+        local widest
+        widest=$(python3 "$terminal_line" tty.log "$final" "$columns")
+        check "progress, $name: one line within the terminal, erased at the end" test $? -eq 0
+        [ -z "$shown" ] || check "progress, $name: shows $shown" grep -qF -- "$shown" tty.log
+        rm -f "$fifo"
+        last_widest=$widest
+    }
+    progress_row "80 columns, ASCII name" 80 "$ascii_name" "$ascii_name: "
+    progress_row "80 columns, CJK name" 80 "$cjk_name" "$(printf '数%.0s' $(seq 11))...$(
+        printf '数%.0s' $(seq 10)).txt: "
+    progress_row "20 columns, ASCII name" 20 "$ascii_name" "iB"
+    progress_row "20 columns, CJK name" 20 "$cjk_name" "iB"
+    progress_row "12 columns" 12 "$cjk_name" ""
+    check "progress, 12 columns: nothing shown without a percentage" test "$last_widest" -eq 0
+    progress_row "20 columns widened to 80" 20 "$ascii_name" "$ascii_name: " --resize 80
+    check "progress, widened: frames wider than 20 columns after SIGWINCH" \
+        test "$last_widest" -gt 19
+    # A terminal that narrows keeps what the longer line showed in the columns it keeps: spaces
+    # as wide as the new terminal would leave its last column.
+    progress_row "40 columns narrowed to 20" 40 "$ascii_name" "iB" --resize 20
+    # An ending signal in mid-run erases the line before the program ends: the shell's next words
+    # start on an empty line, and the temporary file goes.
+    for signal in TERM INT HUP; do
+        status=$(python3 "$on_terminal" stderr tty.log --feed slow.txt --until iB \
+            --signal $signal -- \
+            "$bin" -f -o signalled.bin -)
+        check "progress, SIG$signal: ended by it ($status)" test "$status" -eq "-$(kill -l $signal)"
+        check "progress, SIG$signal: a line was shown" grep -qa 'iB' tty.log
+        python3 "$terminal_line" tty.log 80 >> err.log
+        check "progress, SIG$signal: the line erased" test $? -eq 0
+        check "progress, SIG$signal: no temporary file left" test -z "$(find . -name '.*.tmp')"
+    done
+else
+    skip "a terminal" "$no_terminal"
+fi
 
 # Not a terminal: no line, however long the conversion.
 "$bin" -o slow2.bin - < slow.txt 2> err.log

@@ -3,6 +3,10 @@
 
   on_terminal.py stdout|stderr TRANSCRIPT [--columns N]
                  [--feed FILE --until TEXT [--resize N | --signal NAME]] -- COMMAND...
+  on_terminal.py --probe
+
+--probe exits 0 where a pseudo-terminal can be had, and 1 where none can (a bare chroot without
+/dev/pts: "out of pty devices"), with the reason on the standard output, for a skip to quote.
 
 The chosen stream goes to a new pseudo-terminal (N columns wide with --columns), whose output is
 saved in TRANSCRIPT; the others stay as they are. With --feed, the command's standard input is a
@@ -28,8 +32,21 @@ def set_columns(fd, columns):
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
 
 
+def probe():
+    try:
+        master, slave = pty.openpty()
+    except OSError as error:
+        print(f"no pseudo-terminal can be had here ({error})")
+        return 1
+    os.close(master)
+    os.close(slave)
+    return 0
+
+
 def main():
     args = sys.argv[1:]
+    if args == ["--probe"]:
+        return probe()
     stream, transcript = args[0], args[1]
     args = args[2:]
     feed = until = columns = resize = stop = None
@@ -110,4 +127,4 @@ def main():
     print(status)
 
 
-main()
+sys.exit(main())

@@ -192,7 +192,11 @@ usage_row "--crlf alone" "--crlf goes only with -d" --crlf sound.txt
 usage_row "-q -v" "-q and -v do not go together" -qv sound.txt
 
 # --- A dump may go to a terminal; an image still may not ---
-if [ -z "$wine" ]; then
+if [ -n "$wine" ]; then
+    : # Wine's console is tried in its own tests
+elif ! no_terminal=$(python3 "$here/on_terminal.py" --probe); then
+    skip "a dump or an image to a terminal" "$no_terminal"
+else
     status=$(python3 "$here/on_terminal.py" stdout tty.log -- "$bin" -d -o - original.bin 2> err.log)
     check "a dump to a terminal: exit 0" test "$status" -eq 0
     check "a dump to a terminal: shown" grep -q "^STE" tty.log

@@ -339,8 +339,11 @@ rm -f few.bin
 
 # --- A replaced file keeps set-user-ID and set-group-ID, also for a plain user ---
 # A write by a caller without CAP_FSETID clears both bits: the mode is set once the image is
-# whole. Each row: the mode and group before, the mode after; nobody owns each file and replaces
-# it, and keeps the set-group-ID bit only where the file's group is one of its own.
+# whole. Each row: the file's owner, group and mode before, the mode after; nobody replaces it,
+# keeps set-user-ID only where it owns the file, and the group where it is one of its own. Where
+# it is not, the group takes nobody's own, and no one may gain access: the old group's members
+# are now others, the new group's were others before, so both get what both could do. The run
+# says what it changed.
 if [ "$(id -u)" -eq 0 ] && [ -n "$(command -v setpriv)" ] && id nobody >> "$discarded" 2>&1; then
     chmod 711 "$work"
     mkdir -p setid tools
@@ -349,20 +352,46 @@ if [ "$(id -u)" -eq 0 ] && [ -n "$(command -v setpriv)" ] && id nobody >> "$disc
     chown nobody setid
     chmod 644 setid/board.txt
     nobody_group=$(id -g nobody)
-    for row in 4755:own:4755 2755:own:2755 6750:own:6750 1644:own:1644 6755:other:4755; do
-        IFS=: read -r before group after <<< "$row"
+    for row in nobody:own:4755:4755 nobody:own:2755:2755 nobody:own:6750:6750 \
+               nobody:own:1644:1644 nobody:other:6755:4755 nobody:other:0640:0600 \
+               nobody:other:6750:4700 nobody:other:0604:0600 nobody:other:2770:0700 \
+               nobody:other:1664:1644 root:other:4777:0777; do
+        IFS=: read -r owner group before after <<< "$row"
+        name="mode $before, owner $owner, $group group, as nobody"
         printf old > setid/s.bin
-        chown nobody setid/s.bin
+        chown "$owner" setid/s.bin
         [ "$group" = other ] && chgrp daemon setid/s.bin
         [ "$group" = own ] && chgrp "$nobody_group" setid/s.bin
         chmod "$before" setid/s.bin
         (cd setid && setpriv --reuid=nobody --regid="$nobody_group" --clear-groups \
             "$work/tools/vorel-convert" -f -o s.bin board.txt) 2> err.log
-        check "mode $before, $group group, as nobody: exit 0 ($(cat err.log))" test $? -eq 0
-        check "mode $before, $group group, as nobody: the image" cmp -s setid/s.bin expected.bin
-        check "mode $before, $group group, as nobody: mode $(stat -c %a setid/s.bin), not $after" \
-            test "$(stat -c %a setid/s.bin)" = "$after"
+        check "$name: exit 0 ($(cat err.log))" test $? -eq 0
+        check "$name: the image" cmp -s setid/s.bin expected.bin
+        mode=$(stat -c %a setid/s.bin)
+        while [ ${#mode} -lt 4 ]; do mode=0$mode; done
+        check "$name: mode $mode, not $after" test "$mode" = "$after"
+        said=
+        [ "$before" != "$after" ] &&
+            said="vorel-convert: s.bin: Its group could not be kept; mode $before became $after."
+        check "$name: says what it changed ($(cat err.log))" test "$(cat err.log)" = "$said"
     done
+    # With an access list, the old group had what its entry and the mask both allow: r--, not the
+    # mask's rw- that the mode's group bits show.
+    if [ -n "$(command -v setfacl)" ] && printf old > setid/acl.bin &&
+        setfacl --set u::rw-,u:daemon:rw-,g::r--,m::rw-,o::rw- setid/acl.bin 2>> "$discarded"; then
+        chown nobody:daemon setid/acl.bin
+        (cd setid && setpriv --reuid=nobody --regid="$nobody_group" --clear-groups \
+            "$work/tools/vorel-convert" -f -o acl.bin board.txt) 2> err.log
+        name="an access list, other group, as nobody"
+        check "$name: exit 0 ($(cat err.log))" test $? -eq 0
+        check "$name: others get what the old group and the others both had" \
+            test "$(getfacl -cp setid/acl.bin | grep -E '^(other|mask)::' | tr '\n' ' ')" = \
+            "mask::r-- other::r-- "
+        check "$name: the named user within the mask" \
+            test "$(getfacl -cp setid/acl.bin | grep '^user:daemon:')" = "user:daemon:rw-	#effective:r--"
+    else
+        skip "an access list whose group cannot be kept" "no setfacl, or no access lists here"
+    fi
     chmod 700 "$work"
 else
     skip "set-ID bits as a plain user" "needs root and setpriv to run as nobody"

@@ -8,6 +8,7 @@
 #include "platform/Error.h"
 #include "tests/support/MemoryFiles.h"
 #include "tests/support/TextForms.h"
+#include "tests/support/WorkersShown.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ Reading parallel(std::size_t readSize) {
     Reading plan;
     plan.way = Reading::Way::Parallel;
     plan.readSize = readSize;
-    plan.workers = 2 + readSize % 2;
+    plan.workers = test::workersShown(readSize, 2 + readSize % 2);
     plan.readsPerChunk = 1 + readSize / 2 % 3;
     return plan;
 }

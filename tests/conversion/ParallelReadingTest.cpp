@@ -9,9 +9,11 @@
 #include "platform/Error.h"
 #include "tests/support/MemoryFiles.h"
 #include "tests/support/TextForms.h"
+#include "tests/support/WorkersShown.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -129,9 +131,10 @@ TEST(ParallelReading, GivesTheImageAndErrorOfSequentialReadingWhereverChunksBegi
                     std::string(row.name) +
                     (text.size() > row.head.size() + row.text.size() ? ", bad line after" : "") +
                     ", chunks of " + std::to_string(readSize));
-                expectAsSequential(text, expected, parallel(readSize, 2 + readSize % 2),
-                                   readSize % 2 * 64);
-                expectAsSequential(text, expected, parallel(readSize, 2, 2 + readSize % 2));
+                const unsigned workers = test::workersShown(readSize, 2 + readSize % 2);
+                expectAsSequential(text, expected, parallel(readSize, workers), readSize % 2 * 64);
+                expectAsSequential(text, expected,
+                                   parallel(readSize, std::min(workers, 2u), 2 + readSize % 2));
                 if (HasFatalFailure())
                     return;
             }

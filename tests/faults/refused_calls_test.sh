@@ -122,5 +122,32 @@ for threads in 1 2; do
     find . -name '.*.tmp' -delete
 done
 
+# --- A signal that another thread takes while the main thread is about to make the file ---
+# The main thread holds the signals while it makes the temporary file, so a SIGTERM sent then goes
+# to the second thread. Were that thread to remove the (not yet made) file and end the program
+# itself, the main thread could make the file in between, and it would be left behind, or the
+# output even replaced; the signal must go on to the main thread. The shim has the main thread
+# wait, before it makes the file, until the other thread's unlinkat() has run, and that one take
+# long after it.
+paused_made() { [ -e .creation-paused ]; }
+printf old > slow.bin
+rm -f .creation-paused
+VOREL_PAUSE_BEFORE_CREATION=3000 VOREL_SLOW_UNLINK=3000 VOREL_SECOND_THREAD=1 \
+    LD_PRELOAD=$refused_calls ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+    "$bin" -f -o slow.bin board.txt 2> err.log &
+pid=$!
+for _ in $(seq 3000); do
+    paused_made && break
+    sleep 0.01
+done
+check "SIGTERM before the creation, 2 threads: the main thread paused before it" paused_made
+kill -s TERM $pid
+wait $pid
+status=$?
+check "SIGTERM before the creation, 2 threads: status $status is SIGTERM's" test $status -eq 143
+check "SIGTERM before the creation, 2 threads: no temporary file left" no_temporary_left .
+check "SIGTERM before the creation, 2 threads: the old output whole" test "$(cat slow.bin)" = old
+find . -name '.*.tmp' -delete
+
 echo "refused calls: $passes passed, $failures failed, $skips skipped"
 [ $failures -eq 0 ]

@@ -15,6 +15,9 @@
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace vorel {
@@ -45,15 +48,16 @@ public:
     enum class Direction { Image, Dump, Test };
 
     // Converts `input` (in.txt) into `output`, as `direction` says, with `change` made just
-    // before operation `at`; returns the error, or nullopt after a success.
+    // before the `occurrence`th operation `at`; returns the error, or nullopt after a success.
     std::optional<Error> run(const std::string& output, const std::string& at,
                              std::function<void()> change, Direction direction = Direction::Image,
                              const std::string& input = "in.txt") {
         test::FaultyFileSystem files(*native, 0, test::FaultyFileSystem::Mode::Once,
                                      [](const std::string& p) { return Error::ioError(5, p); });
         bool changed = false;
+        unsigned seen = 0;
         files.beforeOperation = [&](const std::string& operation) {
-            if (operation == at && !changed) {
+            if (operation == at && ++seen == occurrence && !changed) {
                 changed = true;
                 change();
             }
@@ -85,9 +89,29 @@ public:
     }
 
     const std::string dump = manyLines(20000); // several reads of the dump
+    unsigned occurrence = 1;
     const std::unique_ptr<FileSystem> native = makeNativeFileSystem();
     test::TempFolder folder;
 };
+
+// Waits until a change made now gives `path` a change time other than the one it has: the system
+// takes it from a clock that moves in ticks of a few milliseconds.
+void pastChangeTime(const std::string& path) {
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    for (;;) {
+        struct timespec now;
+#ifdef CLOCK_REALTIME_COARSE
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+#else
+        ::clock_gettime(CLOCK_REALTIME, &now);
+#endif
+        if (now.tv_sec > info.st_ctim.tv_sec ||
+            (now.tv_sec == info.st_ctim.tv_sec && now.tv_nsec > info.st_ctim.tv_nsec))
+            return;
+        std::this_thread::yield();
+    }
+}
 
 bool isLink(const std::string& path) {
     struct stat info;
@@ -223,20 +247,97 @@ TEST_F(ConcurrentChange, TheDumpChangedWhileItWasRead) {
              ASSERT_EQ(::pwrite(fd, "FF", 2, 0), 2);
              ::close(fd);
          }},
+        // Only the change time tells: the contents read again differ from what was read.
+        {"rewritten in place, the modification time set back",
+         [](const std::string& in) {
+             pastChangeTime(in);
+             struct stat before;
+             ASSERT_EQ(::stat(in.c_str(), &before), 0);
+             const int fd = ::open(in.c_str(), O_WRONLY);
+             ASSERT_EQ(::pwrite(fd, "FF", 2, 0), 2);
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::futimens(fd, times), 0);
+             ::close(fd);
+         }},
     };
     // A test (-t) ends as a conversion does.
+    occurrence = 2; // after the first read: part of the dump was read as it was
     for (const Direction direction : {Direction::Image, Direction::Test})
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(row.name) + (direction == Direction::Test ? ", test" : ""));
             test::writeFile(file("in.txt"), dump);
             test::writeFile(file("out.bin"), "old");
-            // After the first read: the rest of the dump is read as it now is.
             const std::optional<Error> error = run(
                 file("out.bin"), "read", [&] { row.change(file("in.txt")); }, direction);
             ASSERT_TRUE(error);
             EXPECT_STREQ(error->what(), "The dump changed while it was being read");
             EXPECT_EQ(error->path(), file("in.txt"));
             EXPECT_EQ(test::readFile(file("out.bin")), "old");
+            EXPECT_EQ(temporaries(folder.path().string()), Names{});
+        }
+}
+
+// A change of the dump's attributes alone moves its change time, as a change of contents does: the
+// run reads again what it read, finds the same bytes and goes on (it once failed as "The dump
+// changed", for a parallel job that only made a hard link to its input).
+TEST_F(ConcurrentChange, TheDumpsAttributesChangedWhileItWasRead) {
+    struct Row {
+        const char* name;
+        std::function<void(const std::string&)> change;
+    } rows[] = {
+        {"its mode", [](const std::string& in) { ASSERT_EQ(::chmod(in.c_str(), 0600), 0); }},
+        {"another hard link",
+         [](const std::string& in) { ASSERT_EQ(::link(in.c_str(), (in + ".link").c_str()), 0); }},
+        {"its access time",
+         [](const std::string& in) {
+             const struct timespec times[2] = {{1, 0}, {0, UTIME_OMIT}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, in.c_str(), times, 0), 0);
+         }},
+        {"an extended attribute",
+         [](const std::string& in) {
+             if (::setxattr(in.c_str(), "user.note", "x", 1, 0) != 0)
+                 ASSERT_EQ(::chmod(in.c_str(), 0640), 0); // no user attributes here: the mode
+         }},
+        {"its owner",
+         [](const std::string& in) {
+             // Root gives it away; anyone else gives it to themselves again, which moves the
+             // change time all the same.
+             const uid_t owner = ::geteuid() == 0 ? 1 : ::geteuid();
+             ASSERT_EQ(::chown(in.c_str(), owner, static_cast<gid_t>(-1)), 0);
+         }},
+    };
+    const std::string image = [&] {
+        std::string bytes;
+        for (int i = 0; i < 20000; ++i)
+            for (char b = 0; b < 16; ++b)
+                bytes += b;
+        return bytes;
+    }();
+    occurrence = 2;
+    for (const Direction direction : {Direction::Image, Direction::Test})
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (direction == Direction::Test ? ", test" : ""));
+            ::unlink(file("in.txt").c_str());
+            ::unlink(file("in.txt.link").c_str());
+            test::writeFile(file("in.txt"), dump);
+            test::writeFile(file("out.bin"), "old");
+            struct stat before;
+            ASSERT_EQ(::stat(file("in.txt").c_str(), &before), 0);
+            const std::optional<Error> error = run(
+                file("out.bin"), "read",
+                [&] {
+                    pastChangeTime(file("in.txt"));
+                    row.change(file("in.txt"));
+                },
+                direction);
+            EXPECT_FALSE(error) << error->what();
+            struct stat after;
+            ASSERT_EQ(::stat(file("in.txt").c_str(), &after), 0);
+            EXPECT_NE(after.st_ctim.tv_nsec + after.st_ctim.tv_sec * 1000000000ll,
+                      before.st_ctim.tv_nsec + before.st_ctim.tv_sec * 1000000000ll)
+                << "the change time moved";
+            if (direction == Direction::Image)
+                EXPECT_EQ(test::readFile(file("out.bin")), image);
             EXPECT_EQ(temporaries(folder.path().string()), Names{});
         }
 }

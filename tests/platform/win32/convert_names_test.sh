@@ -163,12 +163,14 @@ rm -rf wild dump.bin
 
 # Ctrl+C while the program waits for more of a slow input: the temporary image goes, the old one
 # stays, the status is not 0. The input is a FIFO that this script writes to; the interruption
-# comes once the temporary file exists.
+# comes once the temporary file exists. The script holds the FIFO open for reading too, so that
+# its write neither waits for the program to open it nor meets a FIFO the program has closed
+# (Wine may open a file, close it and open it again): the write once ended the script by SIGPIPE.
 printf 'old image' >slow.bin
 mkfifo slow.txt
 wine "$convert_exe" -q -f slow.txt >out.log 2>&1 &
 program=$!
-exec 3>slow.txt
+exec 3<>slow.txt
 printf '%s\r\n' "$line" >&3
 for _ in $(seq 600); do
     [ -n "$(ls -A | grep '^~v.*\.tmp$')" ] && break
