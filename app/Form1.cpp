@@ -2,6 +2,7 @@
 
 #include "conversion/LineDecoder.h"
 #include "conversion/OutputName.h"
+#include "platform/Error.h"
 #include "platform/ShownName.h"
 
 #include <exception>
@@ -44,20 +45,33 @@ TForm1::TForm1(std::unique_ptr<FileSystem> files, std::chrono::milliseconds prog
 // progress window, ends the whole run, and the images already written stay. Among several files,
 // each box names its file, so that the boxes can be told apart; a start with one file shows the
 // message alone, as after the open dialog.
+//
+// Every file is resolved against the folder the program started in before any dialog opens: a
+// dialog may change the current folder (the Win32 ones do unless told not to), and a relative
+// name read after that would be another file. A box still names the file as it was given.
 void TForm1::FormCreate() {
     if (!Owner || Owner->Arguments.empty()) {
         convert(std::nullopt);
         return;
     }
-    for (const std::string& file : Owner->Arguments) {
+    const auto show = [this](const std::exception& error, const std::string& file) {
+        if (Owner->Arguments.size() > 1)
+            Owner->ShowException(error, file);
+        else
+            Owner->ShowException(error);
+    };
+    std::vector<std::string> paths;
+    for (const std::string& file : Owner->Arguments)
+        paths.push_back(files_->resolvedPath(file));
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& file = Owner->Arguments[i];
         try {
-            if (convert(file) == RunOutcome::Cancelled)
+            if (convert(paths[i]) == RunOutcome::Cancelled)
                 return;
+        } catch (const Error& error) {
+            show(error.path() == paths[i] ? error.withPath(file) : error, file);
         } catch (const std::exception& error) {
-            if (Owner->Arguments.size() > 1)
-                Owner->ShowException(error, file);
-            else
-                Owner->ShowException(error);
+            show(error, file);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/win32/Win32FileSystem.h"
 
+#include "platform/win32/WideText.h"
 #include "platform/win32/Win32ConsoleTarget.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Interruption.h"
@@ -406,6 +407,18 @@ std::optional<FileIdentity> Win32FileSystem::identify(const std::string& path) {
 bool Win32FileSystem::isRegularFile(const std::string& path) {
     std::optional<BY_HANDLE_FILE_INFORMATION> information = diskFileInformation(path);
     return information && !(information->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A path in the system's own form ("\\?\", "\\.\") is taken as written, dots and all; a name
+// that is no valid text is left for the run to report when it opens it.
+std::string Win32FileSystem::resolvedPath(const std::string& path) {
+    if (path.rfind("\\\\?\\", 0) == 0 || path.rfind("\\\\.\\", 0) == 0)
+        return path;
+    try {
+        return toUtf8(fullPathAsShown(toUtf16(path)));
+    } catch (const Error&) {
+        return path;
+    }
 }
 
 std::optional<FileIdentity> Win32FileSystem::identifyStandardInput() {

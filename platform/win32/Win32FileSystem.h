@@ -21,6 +21,7 @@ public:
     bool exists(const std::string& path) override;
     std::optional<FileIdentity> identify(const std::string& path) override;
     bool isRegularFile(const std::string& path) override;
+    std::string resolvedPath(const std::string& path) override;
     std::optional<FileIdentity> identifyStandardInput() override;
     std::optional<FileIdentity> identifyStandardOutput() override;
     std::optional<std::vector<std::string>> expandWildcards(const std::string& input) override;

@@ -178,6 +178,54 @@ finish 0
 [ "$(cat "$work/p/a.bin")" = "another image" ] || fail "the image in p was replaced"
 rm -r "$work/p" "$work/c"
 
+# Guards against relative names read from the folder of the last save: the save dialog made its
+# folder the current one, so "a\b\r.txt d.txt" converted a\b\d.txt, a file never named, into
+# a\b\d.bin and left d.txt, and "...\u\Папка\плохой.txt u\Папка\дамп.txt" found no second dump.
+# Every name is resolved against the folder the program started in; Enter in each save dialog.
+step "relative names after the first"
+unixPath() { # a name given to the program, relative to $work or under $folder
+    local name=${1#"$folder\\"}
+    echo "$work/${name//\\//}"
+}
+# Waits until the save dialog up proposes $1 (the one before may still be going), then Enter.
+acceptProposal() {
+    local proposed
+    for _ in $(seq 100); do
+        proposed=$(ask 'Save As' show) || fail "no save dialog proposing $1"
+        [ "$proposed" = "$1" ] && break
+    done
+    [ "$proposed" = "$1" ] || fail "the save dialog proposes '$proposed', not '$1'"
+    typeInto "$(window '^Save')" key Return
+}
+rows=(
+    'a\b\r.txt|d.txt'
+    "$folder\\u\\Папка\\плохой.txt|u\\Папка\\дамп.txt"
+)
+for row in "${rows[@]}"; do
+    IFS='|' read -r first second <<<"$row"
+    for name in "$first" "$second"; do
+        mkdir -p "$(dirname "$(unixPath "$name")")"
+        cp "$work/board.txt" "$(unixPath "$name")"
+    done
+    # What the fault read instead: the second name in the first one's folder, another dump.
+    decoy=$(dirname "$(unixPath "$first")")/${second//\\//}
+    mkdir -p "$(dirname "$decoy")"
+    printf 'STE\r\n' >"$decoy"
+    start "$first" "$second"
+    for name in "$first" "$second"; do
+        base=${name##*\\}
+        acceptProposal "${base%.txt}.bin"
+    done
+    finish 0
+    for name in "$first" "$second"; do
+        image=$(unixPath "${name%.txt}.bin")
+        [ "$(xxd -p "$image" 2>>"$discarded" | tr -d '\n')" = "$expected" ] ||
+            fail "$row: wrong or no image beside $name"
+    done
+    [ ! -e "${decoy%.txt}.bin" ] || fail "$row: the dump never named was converted"
+    rm -rf "$work/a" "$work/u" "$work/d.txt" "$work/d.bin"
+done
+
 # A dump whose path is past 260 characters, more than the common dialogs take (Wine's crashed on
 # it, and the program took the dialog's FALSE for a cancel: status 0 and nothing done). The box
 # says why the image cannot be offered, with status 1, before any dialog opens.
