@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "platform/ShownName.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -61,8 +62,11 @@ void TForm1::FormCreate() {
             Owner->ShowException(error);
     };
     std::vector<std::string> paths;
-    for (const std::string& file : Owner->Arguments)
+    for (const std::string& file : Owner->Arguments) {
         paths.push_back(files_->resolvedPath(file));
+        if (const std::optional<FileIdentity> identity = files_->identify(paths.back()))
+            runInputs_.push_back(*identity);
+    }
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& file = Owner->Arguments[i];
         try {
@@ -114,7 +118,15 @@ std::optional<std::string> TForm1::askOutputPath(const std::string& proposedName
     SaveDialog1.FileName = folderOf(inputPath, files_->folderSeparators()) + proposedName;
     if (!SaveDialog1.Execute())
         return std::nullopt;
-    return SaveDialog1.FileName;
+    // Another file the program was started with: the save dialog replaces a file without a
+    // question, but not a dump that is still to be converted. The dump being converted itself is
+    // left to the file layer, which refuses it as the sharing violation.
+    const std::string& chosen = SaveDialog1.FileName;
+    if (const std::optional<FileIdentity> identity = files_->identify(chosen);
+        identity && !(files_->identify(inputPath) == identity) &&
+        std::find(runInputs_.begin(), runInputs_.end(), *identity) != runInputs_.end())
+        throw Error(0, kInputOfThisRun, chosen);
+    return chosen;
 }
 
 // The clock of the progress window starts at the first block, once both dialogs are closed.

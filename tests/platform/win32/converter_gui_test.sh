@@ -226,6 +226,26 @@ for row in "${rows[@]}"; do
     rm -rf "$work/a" "$work/u" "$work/d.txt" "$work/d.bin"
 done
 
+# Guards against a dump of the same run replaced by an image: b1.txt typed into a1.txt's save
+# dialog took a1's image, and the run then failed on it. The box says why, and the run goes on.
+step "another file of the run typed into a save dialog"
+mkdir "$work/h"
+cp "$work/board.txt" "$work/h/a1.txt"
+printf 'STE\r\n' >"$work/h/b1.txt"
+start "$folder\\h\\a1.txt" "$folder\\h\\b1.txt"
+ask 'Save As' set b1.txt || fail "no save dialog for a1.txt"
+typeInto "$(window '^Save')" key Return
+message=$(ask 'Vorel converter' message) || fail "no box for b1.txt typed as the output"
+[ "$message" = "$folder\\h\\b1.txt: An INPUT of this run; not replaced." ] ||
+    fail "the box for b1.txt says '$message'"
+typeInto "$(window '^Vorel converter$')" key Return
+acceptProposal b1.bin
+finish 1
+[ "$(cat "$work/h/b1.txt")" = "$(printf 'STE\r\n')" ] || fail "b1.txt was replaced"
+[ "$(xxd -p "$work/h/b1.bin" | tr -d '\n')" = "$(printf '%0512d' 0)" ] || fail "no image of b1.txt"
+[ "$(ls "$work/h" | tr '\n' ' ')" = "a1.txt b1.bin b1.txt " ] || fail "files in h: $(ls "$work/h")"
+rm -r "$work/h"
+
 # A dump whose path is past 260 characters, more than the common dialogs take (Wine's crashed on
 # it, and the program took the dialog's FALSE for a cancel: status 0 and nothing done). The box
 # says why the image cannot be offered, with status 1, before any dialog opens.
