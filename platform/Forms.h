@@ -96,7 +96,8 @@ void showErrorBox(const std::string& caption, const std::string& text);
 // the screen): a Text too long for it is cut in the middle with an ellipsis, so that a long file
 // name keeps its beginning and its end.
 // It comes up only once the job has run for ShowAfter, so a quick job never shows it. Cancel,
-// Escape and closing the window all ask the job to stop; the window closes when destroyed.
+// Escape and closing the window all ask the job to stop, Enter does not; the window closes when
+// destroyed.
 // The job runs on the program's one thread: the window lives only through Step(), which also
 // handles the messages waiting for it.
 class TProgressWindow {

@@ -149,6 +149,30 @@ TEST(Win32ProgressWindow, CancelEscapeAndTheCloseBoxAskToStop) {
     EXPECT_EQ(progressWindow(), nullptr);
 }
 
+// Guards against a second Enter (a key held a moment too long after the save dialog's) that
+// stopped the conversion: Cancel was the default button (BS_DEFPUSHBUTTON), which Enter presses
+// where the keyboard is on it. Enter leaves the job going, on the window as on the button.
+TEST(Win32ProgressWindow, EnterLeavesTheJobGoing) {
+    for (const bool onButton : {false, true}) {
+        SCOPED_TRACE(onButton ? "the Cancel button has the keyboard" : "the window has it");
+        TProgressWindow progress;
+        progress.Caption = "Vorel converter";
+        progress.ShowAfter = std::chrono::milliseconds(0);
+        progress.Step(1, 10);
+        const HWND window = progressWindow();
+        ASSERT_NE(window, nullptr);
+        const HWND target = onButton ? childOfClass(window, L"Button") : window;
+        ::SetFocus(target);
+        ASSERT_EQ(::GetFocus(), target);
+        ::PostMessageW(target, WM_KEYDOWN, VK_RETURN, 0);
+        ::PostMessageW(target, WM_CHAR, L'\r', 0);
+        ::PostMessageW(target, WM_KEYUP, VK_RETURN, 0);
+        // One step handles every message posted before it.
+        progress.Step(2, 10);
+        EXPECT_FALSE(progress.CancelRequested());
+    }
+}
+
 // Guards against a window laid out in pixels of 96 DPI whatever the screen's, whose label was cut
 // and covered by the bar at 192 DPI, and against a window that grew with a long name past the
 // screen. tools/test-windows.sh runs it at the prefix's DPI; progress_dpi_test.sh at 96 and 192
