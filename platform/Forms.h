@@ -103,7 +103,8 @@ void showErrorBox(const std::string& caption, const std::string& text);
 class TProgressWindow {
 public:
     static constexpr int kLogicalWidth = 400;
-    // The figures are rewritten at most this often, so a fast job is not slowed by its window.
+    // The figures and the bar are rewritten at most this often, so a fast job is not slowed by
+    // its window.
     static constexpr std::chrono::milliseconds kFiguresRefresh{200};
 
     TProgressWindow();
@@ -118,8 +119,8 @@ public:
     // The job begins: from here ShowAfter is counted. Later calls change nothing.
     void Start();
     // The job has come to `done` of `total`: brings the window up once ShowAfter has passed,
-    // then moves the bar, rewrites the figures and handles the window's messages (a press of
-    // Cancel among them).
+    // then rewrites the figures and moves the bar together, at most once every kFiguresRefresh,
+    // and handles the window's messages (a press of Cancel among them).
     void Step(std::uint64_t done, std::optional<std::uint64_t> total);
     // True once the user asked to stop.
     bool CancelRequested() const { return cancelRequested_; }

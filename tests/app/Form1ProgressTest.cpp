@@ -137,11 +137,15 @@ TEST(Form1Progress, ASlowConversionShowsTheWindowAndStopsAtTheNextBlock) {
             << "a window manager would cut the title short";
         EXPECT_EQ(run.seen.width, TProgressWindow::kLogicalWidth);
         if (row.sizeKnown) {
-            // The bar shows the share of the dump read so far.
-            EXPECT_GT(run.seen.maximum, 0);
-            EXPECT_GT(run.bytesAtCancel, 0u);
-            EXPECT_EQ(run.seen.value, static_cast<int>(run.seen.maximum * run.bytesAtCancel /
+            // The bar shows a share of the dump read so far, the one the figures show.
+            ASSERT_GT(run.seen.maximum, 0);
+            EXPECT_GT(run.seen.value, 0);
+            EXPECT_LE(run.seen.value, static_cast<int>(run.seen.maximum * run.bytesAtCancel /
                                                        (kLines * kLine.size())));
+            const QRegularExpressionMatch percent =
+                QRegularExpression("\\(([0-9]+)%\\)").match(lines[1]);
+            ASSERT_TRUE(percent.hasMatch());
+            EXPECT_EQ(percent.captured(1).toInt(), run.seen.value * 100 / run.seen.maximum);
         } else {
             EXPECT_EQ(run.seen.maximum, 0) << "a moving bar while the size is unknown";
         }
