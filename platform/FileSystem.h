@@ -124,7 +124,7 @@ public:
     // name as written, and nothing in the programs changes their current folder there.
     virtual std::string resolvedPath(const std::string& path) { return path; }
 
-    // The characters that end a folder part of a path: "/" on POSIX, "\\:" on Windows.
+    // The characters that end a folder part of a path: "/" on POSIX, "\\/:" on Windows.
     virtual std::string_view folderSeparators() const = 0;
 };
 

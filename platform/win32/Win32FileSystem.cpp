@@ -319,6 +319,23 @@ std::optional<BY_HANDLE_FILE_INFORMATION> diskFileInformation(const std::string&
     }
 }
 
+// Whether `target` names the console as the system resolves it: CON (which GetFullPathNameW makes
+// "\\.\CON" in any folder), CONOUT$, CONIN$. A process without a console cannot open them
+// (ERROR_INVALID_HANDLE), and an image is refused there as on a console.
+bool namesConsole(const std::string& target) {
+    std::wstring full;
+    try {
+        full = fullPathAsShown(toUtf16(target));
+    } catch (const Error&) {
+        return false;
+    }
+    const std::wstring name = full.substr(full.find_last_of(L"\\/:") + 1);
+    for (const wchar_t* console : {L"CON", L"CONOUT$", L"CONIN$"})
+        if (::CompareStringOrdinal(name.c_str(), -1, console, -1, TRUE) == CSTR_EQUAL)
+            return true;
+    return false;
+}
+
 std::optional<FileIdentity> identityOfStandard(DWORD which) {
     const HANDLE handle = ::GetStdHandle(which);
     if (const std::optional<BY_HANDLE_FILE_INFORMATION> information = diskFileInformation(handle))
@@ -371,6 +388,8 @@ std::unique_ptr<OutputTarget> Win32FileSystem::openOutput(const std::string& tar
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!existing.valid()) {
         const DWORD error = ::GetLastError();
+        if (content_ == OutputContent::Image && namesConsole(target))
+            throw Error(code::kAccessDenied, kNotToATerminal, target);
         if (error != ERROR_FILE_NOT_FOUND)
             throw win32Error(error, target);
     } else if (::GetFileType(existing.get()) != FILE_TYPE_DISK) {

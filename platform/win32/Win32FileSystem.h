@@ -28,7 +28,7 @@ public:
     std::unique_ptr<OutputTarget> openOutput(const std::string& target,
                                              const InputFile& input) override;
     std::unique_ptr<OutputTarget> openStandardOutput() override;
-    std::string_view folderSeparators() const override { return "\\:"; }
+    std::string_view folderSeparators() const override { return "\\/:"; }
 
 private:
     OutputContent content_;

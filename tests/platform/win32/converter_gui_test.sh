@@ -335,8 +335,12 @@ step "options"
     fail "--help: exit status $?"
 [ "$(head -n 1 "$scratch/out" | tr -d '\r')" = "Usage: vorel-converter [FILE]..." ] ||
     fail "--help printed '$(cat "$scratch/out")'"
+# "/?" is Windows' way of asking for help: the same help, where it was taken for a file name.
+(cd "$work" && timeout 60 wine "$exe" '/?' >"$scratch/out-windows" 2>>"$scratch/wine.log") ||
+    fail "/?: exit status $?"
+cmp -s "$scratch/out" "$scratch/out-windows" || fail "/? printed '$(cat "$scratch/out-windows")'"
 [ -z "$(xdotool search --onlyvisible --name 'Vorel converter' 2>>"$discarded")" ] ||
-    fail "a window left by --help"
+    fail "a window left by --help or /?"
 rm -f "$work/board.bin"
 (cd "$work" && exec timeout 120 wine "$exe" -x "$folder\\board.txt" 2>"$scratch/err") &
 program_pid=$!
