@@ -2,8 +2,10 @@
 
 #include "conversion/LineDecoder.h"
 #include "conversion/OutputName.h"
+#include "platform/Error.h"
 #include "platform/ShownName.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -44,20 +46,36 @@ TForm1::TForm1(std::unique_ptr<FileSystem> files, std::chrono::milliseconds prog
 // progress window, ends the whole run, and the images already written stay. Among several files,
 // each box names its file, so that the boxes can be told apart; a start with one file shows the
 // message alone, as after the open dialog.
+//
+// Every file is resolved against the folder the program started in before any dialog opens: a
+// dialog may change the current folder (the Win32 ones do unless told not to), and a relative
+// name read after that would be another file. A box still names the file as it was given.
 void TForm1::FormCreate() {
     if (!Owner || Owner->Arguments.empty()) {
         convert(std::nullopt);
         return;
     }
+    const auto show = [this](const std::exception& error, const std::string& file) {
+        if (Owner->Arguments.size() > 1)
+            Owner->ShowException(error, file);
+        else
+            Owner->ShowException(error);
+    };
+    std::vector<std::string> paths;
     for (const std::string& file : Owner->Arguments) {
+        paths.push_back(files_->resolvedPath(file));
+        if (const std::optional<FileIdentity> identity = files_->identify(paths.back()))
+            runInputs_.push_back(*identity);
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& file = Owner->Arguments[i];
         try {
-            if (convert(file) == RunOutcome::Cancelled)
+            if (convert(paths[i]) == RunOutcome::Cancelled)
                 return;
+        } catch (const Error& error) {
+            show(error.path() == paths[i] ? error.withPath(file) : error, file);
         } catch (const std::exception& error) {
-            if (Owner->Arguments.size() > 1)
-                Owner->ShowException(error, file);
-            else
-                Owner->ShowException(error);
+            show(error, file);
         }
     }
 }
@@ -100,7 +118,15 @@ std::optional<std::string> TForm1::askOutputPath(const std::string& proposedName
     SaveDialog1.FileName = folderOf(inputPath, files_->folderSeparators()) + proposedName;
     if (!SaveDialog1.Execute())
         return std::nullopt;
-    return SaveDialog1.FileName;
+    // Another file the program was started with: the save dialog replaces a file without a
+    // question, but not a dump that is still to be converted. The dump being converted itself is
+    // left to the file layer, which refuses it as the sharing violation.
+    const std::string& chosen = SaveDialog1.FileName;
+    if (const std::optional<FileIdentity> identity = files_->identify(chosen);
+        identity && !(files_->identify(inputPath) == identity) &&
+        std::find(runInputs_.begin(), runInputs_.end(), *identity) != runInputs_.end())
+        throw Error(0, kInputOfThisRun, chosen);
+    return chosen;
 }
 
 // The clock of the progress window starts at the first block, once both dialogs are closed.

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace vorel {
 
@@ -38,7 +39,8 @@ private:
     std::unique_ptr<FileSystem> files_;
     std::chrono::milliseconds progressAfter_;
     std::optional<std::string> given_;
-    TProgressWindow* window_ = nullptr; // the running conversion's
+    std::vector<FileIdentity> runInputs_; // the files the program was started with
+    TProgressWindow* window_ = nullptr;   // the running conversion's
 
     std::optional<std::string> askInputPath() override;
     std::optional<std::string> askOutputPath(const std::string& proposedName,

@@ -86,7 +86,7 @@ std::optional<FileIdentity> Conversions::checkOutput(const std::string& input,
     if (identity && own == identity)
         throw Error::fromCode(code::kSharingViolation, shownOutput(output));
     if (identity && contains(inputs_, *identity))
-        throw Error(0, "An INPUT of this run; not replaced", shownOutput(output));
+        throw Error(0, kInputOfThisRun, shownOutput(output));
     // Devices, FIFOs and the standard output are written to, as the user asked.
     if (!task_.force && output != "-" && files_.isRegularFile(output))
         throw Error(0, output + " exists; not replaced (-f replaces it).", shownInput(input));

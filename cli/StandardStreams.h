@@ -37,6 +37,9 @@ public:
     std::unique_ptr<OutputTarget> openStandardOutput() override {
         return inner_.openStandardOutput();
     }
+    std::string resolvedPath(const std::string& path) override {
+        return path == "-" ? path : inner_.resolvedPath(path);
+    }
     std::string_view folderSeparators() const override { return inner_.folderSeparators(); }
 
 private:

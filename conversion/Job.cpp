@@ -132,18 +132,21 @@ JobResult JobRun::finish() {
     return {RunOutcome::Converted, run.steps->counts(), run.target->notice()};
 }
 
+// The names are proposed from the path as the system resolves it: Windows opens "d.txt." as d.txt,
+// whose image is d.bin.
 Job::Job(FileSystem& files, const std::string& path)
-    : input_(files.openRead(path)), name_(path), separators_(files.folderSeparators()) {}
+    : input_(files.openRead(path)), name_(path), proposedFrom_(files.resolvedPath(path)),
+      separators_(files.folderSeparators()) {}
 
 Job::Job(std::unique_ptr<InputFile> input, std::string name)
-    : input_(std::move(input)), name_(std::move(name)) {}
+    : input_(std::move(input)), name_(std::move(name)), proposedFrom_(name_) {}
 
 std::string Job::imageName() const {
-    return proposedOutputName(name_, separators_);
+    return proposedOutputName(proposedFrom_, separators_);
 }
 
 std::string Job::dumpName() const {
-    return proposedDumpName(name_, separators_);
+    return proposedDumpName(proposedFrom_, separators_);
 }
 
 void Job::checkImageLength() const {

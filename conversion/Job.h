@@ -75,7 +75,8 @@ private:
 
     std::unique_ptr<InputFile> input_;
     std::string name_;
-    std::string separators_; // of name_: the file layer's, none for a name without a path
+    std::string proposedFrom_; // name_ as the file layer resolves it
+    std::string separators_;   // of both: the file layer's, none for a name without a path
 };
 
 // A run of a Job, a step at a time, for a frame that must look in between: sequential reading

@@ -38,6 +38,10 @@ std::string messageForCode(int code);
 // message ending in a digit or a bracket does not.
 std::string withFullStop(std::string message);
 
+// Both programs refuse an output that is another input of the same run, whose dump would be lost
+// before its turn came.
+inline constexpr char kInputOfThisRun[] = "An INPUT of this run; not replaced";
+
 // Codes of the run-time message table, and the system codes the program raises itself.
 namespace code {
 inline constexpr int kFileNotFound = 2;

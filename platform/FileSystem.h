@@ -123,7 +123,14 @@ public:
                                                      const InputFile& input) = 0;
     virtual std::unique_ptr<OutputTarget> openStandardOutput() = 0;
 
-    // The characters that end a folder part of a path: "/" on POSIX, "\\:" on Windows.
+    // `path` as the system resolves it, made full against the current folder, so that it still
+    // names the same file after the current folder changed. On Windows, GetFullPathNameW's form,
+    // which also drops the trailing dots and spaces that Windows ignores in a name ("d.txt." opens
+    // d.txt). By default, and where no such form can be made, `path` as given: POSIX keeps every
+    // name as written, and nothing in the programs changes their current folder there.
+    virtual std::string resolvedPath(const std::string& path) { return path; }
+
+    // The characters that end a folder part of a path: "/" on POSIX, "\\/:" on Windows.
     virtual std::string_view folderSeparators() const = 0;
 };
 

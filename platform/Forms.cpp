@@ -11,25 +11,25 @@ void TProgressWindow::Start() {
         started_ = std::chrono::steady_clock::now();
 }
 
+// The figures and the bar are from one moment: both are rewritten together, at most once every
+// kFiguresRefresh (a bar that moved on every step showed 84% beside figures that said 81%).
 void TProgressWindow::Step(std::uint64_t done, std::optional<std::uint64_t> total) {
     Start();
     const auto now = std::chrono::steady_clock::now();
-    const auto figures = [&] {
+    if (!shown_ && now - *started_ < ShowAfter)
+        return;
+    if (!shown_ || now - figuresShown_ >= kFiguresRefresh) {
         figures_ =
             progressFigures(done, total, std::chrono::duration<double>(now - *started_).count());
         figuresShown_ = now;
-    };
-    if (!shown_) {
-        if (now - *started_ < ShowAfter)
-            return;
-        figures();
-        showNative();
-        shown_ = true;
-    } else if (now - figuresShown_ >= kFiguresRefresh) {
-        figures();
-        showFiguresNative();
+        if (shown_) {
+            showFiguresNative();
+        } else {
+            showNative();
+            shown_ = true;
+        }
+        moveNative(done, total);
     }
-    moveNative(done, total);
     handleMessages();
 }
 

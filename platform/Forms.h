@@ -96,13 +96,15 @@ void showErrorBox(const std::string& caption, const std::string& text);
 // the screen): a Text too long for it is cut in the middle with an ellipsis, so that a long file
 // name keeps its beginning and its end.
 // It comes up only once the job has run for ShowAfter, so a quick job never shows it. Cancel,
-// Escape and closing the window all ask the job to stop; the window closes when destroyed.
+// Escape and closing the window all ask the job to stop, Enter does not; the window closes when
+// destroyed.
 // The job runs on the program's one thread: the window lives only through Step(), which also
 // handles the messages waiting for it.
 class TProgressWindow {
 public:
     static constexpr int kLogicalWidth = 400;
-    // The figures are rewritten at most this often, so a fast job is not slowed by its window.
+    // The figures and the bar are rewritten at most this often, so a fast job is not slowed by
+    // its window.
     static constexpr std::chrono::milliseconds kFiguresRefresh{200};
 
     TProgressWindow();
@@ -117,8 +119,8 @@ public:
     // The job begins: from here ShowAfter is counted. Later calls change nothing.
     void Start();
     // The job has come to `done` of `total`: brings the window up once ShowAfter has passed,
-    // then moves the bar, rewrites the figures and handles the window's messages (a press of
-    // Cancel among them).
+    // then rewrites the figures and moves the bar together, at most once every kFiguresRefresh,
+    // and handles the window's messages (a press of Cancel among them).
     void Step(std::uint64_t done, std::optional<std::uint64_t> total);
     // True once the user asked to stop.
     bool CancelRequested() const { return cancelRequested_; }

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -67,6 +68,13 @@ void TProgressWindow::showNative() {
     dialog->setAutoClose(false);
     dialog->setRange(0, kBarSteps);
     dialog->setValue(0);
+    // Enter does not stop the conversion: a key held a moment too long after the save dialog's
+    // Enter would. QDialog makes an auto-default button its default one, which Enter presses, and
+    // a focused one takes Enter itself; the Cancel button is neither.
+    if (auto* cancel = dialog->findChild<QPushButton*>()) {
+        cancel->setAutoDefault(false);
+        cancel->setDefault(false);
+    }
     // The Cancel button and closing the window emit canceled(); Escape rejects the dialog.
     QObject::connect(dialog.get(), &QProgressDialog::canceled, [this] { cancelRequested_ = true; });
     QObject::connect(dialog.get(), &QDialog::rejected, [this] { cancelRequested_ = true; });

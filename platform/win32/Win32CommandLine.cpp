@@ -4,6 +4,7 @@
 #include "platform/Forms.h"
 #include "platform/win32/WideText.h"
 
+#include <string_view>
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -18,8 +19,12 @@ std::vector<std::string> commandLineArguments(int, char**) {
     if (!arguments)
         return {};
     std::vector<std::string> result;
-    for (int i = 1; i < count; ++i)
-        result.push_back(toUtf8KeepingSurrogates(arguments[i]));
+    for (int i = 1; i < count; ++i) {
+        // Windows' own way of asking for help, as vorel-convert takes it. No file can be named
+        // "/?".
+        const std::wstring_view argument = arguments[i];
+        result.push_back(argument == L"/?" ? "--help" : toUtf8KeepingSurrogates(argument));
+    }
     ::LocalFree(arguments);
     return result;
 }

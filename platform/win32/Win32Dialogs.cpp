@@ -83,8 +83,10 @@ bool execute(FileDialogSettings& settings, ShowDialog show) {
     dialog.lpstrTitle = orNull(title);
     dialog.lpstrDefExt = orNull(defaultExt);
     // No OFN_FILEMUSTEXIST and no OFN_OVERWRITEPROMPT: a missing input is reported when the run
-    // opens it, and an existing output is replaced without a question.
-    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+    // opens it, and an existing output is replaced without a question. OFN_NOCHANGEDIR: otherwise
+    // the dialog makes the chosen file's folder the current one, and a relative name read after it
+    // would name another file.
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
 
     if (!show(&dialog)) {
         // FALSE is both the user's cancel and a failure; only a failure leaves a code behind.

@@ -1,5 +1,6 @@
 #include "platform/win32/Win32FileSystem.h"
 
+#include "platform/win32/WideText.h"
 #include "platform/win32/Win32ConsoleTarget.h"
 #include "platform/win32/Win32Error.h"
 #include "platform/win32/Win32Interruption.h"
@@ -318,6 +319,23 @@ std::optional<BY_HANDLE_FILE_INFORMATION> diskFileInformation(const std::string&
     }
 }
 
+// Whether `target` names the console as the system resolves it: CON (which GetFullPathNameW makes
+// "\\.\CON" in any folder), CONOUT$, CONIN$. A process without a console cannot open them
+// (ERROR_INVALID_HANDLE), and an image is refused there as on a console.
+bool namesConsole(const std::string& target) {
+    std::wstring full;
+    try {
+        full = fullPathAsShown(toUtf16(target));
+    } catch (const Error&) {
+        return false;
+    }
+    const std::wstring name = full.substr(full.find_last_of(L"\\/:") + 1);
+    for (const wchar_t* console : {L"CON", L"CONOUT$", L"CONIN$"})
+        if (::CompareStringOrdinal(name.c_str(), -1, console, -1, TRUE) == CSTR_EQUAL)
+            return true;
+    return false;
+}
+
 std::optional<FileIdentity> identityOfStandard(DWORD which) {
     const HANDLE handle = ::GetStdHandle(which);
     if (const std::optional<BY_HANDLE_FILE_INFORMATION> information = diskFileInformation(handle))
@@ -370,6 +388,8 @@ std::unique_ptr<OutputTarget> Win32FileSystem::openOutput(const std::string& tar
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!existing.valid()) {
         const DWORD error = ::GetLastError();
+        if (content_ == OutputContent::Image && namesConsole(target))
+            throw Error(code::kAccessDenied, kNotToATerminal, target);
         if (error != ERROR_FILE_NOT_FOUND)
             throw win32Error(error, target);
     } else if (::GetFileType(existing.get()) != FILE_TYPE_DISK) {
@@ -406,6 +426,18 @@ std::optional<FileIdentity> Win32FileSystem::identify(const std::string& path) {
 bool Win32FileSystem::isRegularFile(const std::string& path) {
     std::optional<BY_HANDLE_FILE_INFORMATION> information = diskFileInformation(path);
     return information && !(information->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A path in the system's own form ("\\?\", "\\.\") is taken as written, dots and all; a name
+// that is no valid text is left for the run to report when it opens it.
+std::string Win32FileSystem::resolvedPath(const std::string& path) {
+    if (path.rfind("\\\\?\\", 0) == 0 || path.rfind("\\\\.\\", 0) == 0)
+        return path;
+    try {
+        return toUtf8(fullPathAsShown(toUtf16(path)));
+    } catch (const Error&) {
+        return path;
+    }
 }
 
 std::optional<FileIdentity> Win32FileSystem::identifyStandardInput() {

@@ -21,13 +21,14 @@ public:
     bool exists(const std::string& path) override;
     std::optional<FileIdentity> identify(const std::string& path) override;
     bool isRegularFile(const std::string& path) override;
+    std::string resolvedPath(const std::string& path) override;
     std::optional<FileIdentity> identifyStandardInput() override;
     std::optional<FileIdentity> identifyStandardOutput() override;
     std::optional<std::vector<std::string>> expandWildcards(const std::string& input) override;
     std::unique_ptr<OutputTarget> openOutput(const std::string& target,
                                              const InputFile& input) override;
     std::unique_ptr<OutputTarget> openStandardOutput() override;
-    std::string_view folderSeparators() const override { return "\\:"; }
+    std::string_view folderSeparators() const override { return "\\/:"; }
 
 private:
     OutputContent content_;

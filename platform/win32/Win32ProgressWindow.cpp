@@ -190,7 +190,8 @@ void TProgressWindow::Native::layOut() {
 }
 
 // The Cancel button, Escape (IsDialogMessageW turns it into IDCANCEL) and the close box all ask
-// the conversion to stop; the window itself stays until the conversion has stopped.
+// the conversion to stop; Enter (IDOK) does not. The window itself stays until the conversion
+// has stopped.
 LRESULT CALLBACK TProgressWindow::Native::procedure(HWND window, UINT message, WPARAM wParam,
                                                     LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -261,7 +262,9 @@ void TProgressWindow::showNative() {
     native_->bar = child(PROGRESS_CLASSW, L"", PBS_SMOOTH, kBarId);
     ::SendMessageW(native_->bar, PBM_SETRANGE32, 0, kBarSteps);
     // The program's one word of its own in the window, in English as all its texts are.
-    native_->button = child(L"BUTTON", L"Cancel", WS_TABSTOP | BS_DEFPUSHBUTTON, IDCANCEL);
+    // No default button: Enter, which IsDialogMessageW sends to a default button, must not stop
+    // the conversion (a key held a moment too long after the save dialog's would).
+    native_->button = child(L"BUTTON", L"Cancel", WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL);
     native_->layOut();
 
     RECT frame = {};

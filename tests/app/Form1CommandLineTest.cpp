@@ -38,12 +38,15 @@ TEST(Form1CommandLine, OneFileGoesStraightToTheSaveDialog) {
 // Guards against a save dialog given a bare name, which opened in the folder a dialog was last
 // used in: after a save into sub/, "b.txt" proposed sub/b.bin, and Enter replaced that image.
 // Each save dialog opens in its own dump's folder, relative names and all; a box names the file
-// as it was given.
+// as it was given. A relative name after a save into sub/ is still read from the folder the
+// program started in, not from sub/ (where the Win32 dialog, which made the saved file's folder
+// the current one, had it read sub/b.txt, a file never named).
 TEST(Form1CommandLine, EachSaveDialogOpensInItsDumpsFolder) {
     test::TempFolder folder;
     std::filesystem::create_directory(folder.path() / "sub");
     test::writeFile(folder.file("sub/a.txt"), kLine);
     test::writeFile(folder.file("b.txt"), "STE\r\n");
+    test::writeFile(folder.file("sub/b.txt"), kLine + kLine);
     test::writeFile(folder.file("sub/b.bin"), "another image");
     test::writeFile(folder.file("sub/short.txt"), "00 01\r\n");
     const test::InFolder inFolder(folder.path());
@@ -119,6 +122,15 @@ TEST(Form1CommandLine, SeveralFilesInTurn) {
          1,
          {"a.txt", "b.bin", "b.txt"},
          {"new\\nline.txt: File not found."}},
+        // Guards against a dump of the run replaced by the image of another before its turn.
+        {"another file of the run typed into a save dialog is refused, and the run goes on",
+         {"a.txt", "b.txt"},
+         {[](QWidget* dialog) { test::typeNameAndReturn(dialog, "b.txt"); }, test::pressReturn,
+          test::pressReturn},
+         {save, box, save},
+         1,
+         {"a.txt", "b.bin", "b.txt"},
+         {"b.txt: An INPUT of this run; not replaced."}},
         {"a cancel in the first save dialog ends the run",
          {"a.txt", "b.txt"},
          {test::pressEscape},

@@ -137,11 +137,15 @@ TEST(Form1Progress, ASlowConversionShowsTheWindowAndStopsAtTheNextBlock) {
             << "a window manager would cut the title short";
         EXPECT_EQ(run.seen.width, TProgressWindow::kLogicalWidth);
         if (row.sizeKnown) {
-            // The bar shows the share of the dump read so far.
-            EXPECT_GT(run.seen.maximum, 0);
-            EXPECT_GT(run.bytesAtCancel, 0u);
-            EXPECT_EQ(run.seen.value, static_cast<int>(run.seen.maximum * run.bytesAtCancel /
+            // The bar shows a share of the dump read so far, the one the figures show.
+            ASSERT_GT(run.seen.maximum, 0);
+            EXPECT_GT(run.seen.value, 0);
+            EXPECT_LE(run.seen.value, static_cast<int>(run.seen.maximum * run.bytesAtCancel /
                                                        (kLines * kLine.size())));
+            const QRegularExpressionMatch percent =
+                QRegularExpression("\\(([0-9]+)%\\)").match(lines[1]);
+            ASSERT_TRUE(percent.hasMatch());
+            EXPECT_EQ(percent.captured(1).toInt(), run.seen.value * 100 / run.seen.maximum);
         } else {
             EXPECT_EQ(run.seen.maximum, 0) << "a moving bar while the size is unknown";
         }
@@ -154,6 +158,43 @@ TEST(Form1Progress, ASlowConversionShowsTheWindowAndStopsAtTheNextBlock) {
         EXPECT_EQ(run.outcome.exitCode, 0);
         EXPECT_FALSE(run.outcome.windowLeftVisible);
     }
+}
+
+// Guards against a second Enter (a key held a moment too long after the save dialog's) that
+// stopped the conversion without a word, with no image: Cancel was the window's default button.
+// Enter, on the window or on its Cancel button, where the keyboard is, leaves the run going.
+TEST(Form1Progress, EnterLeavesTheRunGoing) {
+    test::TempFolder folder;
+    test::writeFile(folder.file("board.txt"), dumpOf(kLines));
+    test::SlowFeed feed{kPiece, true, kAtOnce};
+    test::StartWith with{{folder.file("board.txt")},
+                         std::make_unique<test::SlowFileSystem>(feed),
+                         std::chrono::milliseconds(0)};
+    bool cancelButtonSeen = false;
+    const Outcome outcome = start(folder,
+                                  {test::pressReturn,
+                                   [&](QWidget* window) {
+                                       QTest::keyClick(window, Qt::Key_Return);
+                                       QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+                                       if (auto* button = window->findChild<QPushButton*>()) {
+                                           cancelButtonSeen = true;
+                                           QTest::keyClick(button, Qt::Key_Return);
+                                       }
+                                       feed.released = true;
+                                   }},
+                                  std::move(with));
+    EXPECT_TRUE(cancelButtonSeen);
+    EXPECT_EQ(outcome.titles, (std::vector<QString>{"Save As", VOREL_APPLICATION_TITLE}));
+    EXPECT_EQ(outcome.unexpected, 0);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.names, (Names{"board.bin", "board.txt"}));
+    std::string image;
+    for (int i = 0; i < kLines; ++i)
+        image += test::kLineImage;
+    const std::string written = test::readFile(folder.file("board.bin"));
+    EXPECT_EQ(written.size(), image.size());
+    EXPECT_TRUE(written == image) << "the image of the whole dump";
+    EXPECT_FALSE(outcome.windowLeftVisible);
 }
 
 // Guards against a window that grew with its file's name until Cancel was off the screen: the

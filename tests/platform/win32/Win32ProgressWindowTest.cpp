@@ -111,11 +111,18 @@ TEST(Win32ProgressWindow, ShowsTheTitleTheFileAndTheShareRead) {
     const auto maximum = ::SendMessageW(bar, PBM_GETRANGE, FALSE, 0);
     EXPECT_EQ(::SendMessageW(bar, PBM_GETPOS, 0, 0), maximum / 4);
     EXPECT_FALSE(::GetWindowLongPtrW(bar, GWL_STYLE) & PBS_MARQUEE);
-
-    // A size that is not known: the bar moves on its own.
-    progress.Step(2000, std::nullopt);
-    EXPECT_TRUE(::GetWindowLongPtrW(bar, GWL_STYLE) & PBS_MARQUEE);
     EXPECT_FALSE(progress.CancelRequested());
+}
+
+TEST(Win32ProgressWindow, MovesItsBarOnItsOwnWhileTheSizeIsUnknown) {
+    TProgressWindow progress;
+    progress.ShowAfter = std::chrono::milliseconds(0);
+    progress.Step(2000, std::nullopt);
+    const HWND window = progressWindow();
+    ASSERT_NE(window, nullptr);
+    const HWND bar = childOfClass(window, PROGRESS_CLASSW);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(::GetWindowLongPtrW(bar, GWL_STYLE) & PBS_MARQUEE);
 }
 
 TEST(Win32ProgressWindow, CancelEscapeAndTheCloseBoxAskToStop) {
@@ -147,6 +154,55 @@ TEST(Win32ProgressWindow, CancelEscapeAndTheCloseBoxAskToStop) {
         EXPECT_TRUE(::IsWindow(window));
     }
     EXPECT_EQ(progressWindow(), nullptr);
+}
+
+// Guards against a second Enter (a key held a moment too long after the save dialog's) that
+// stopped the conversion: Cancel was the default button (BS_DEFPUSHBUTTON), which Enter presses
+// where the keyboard is on it. Enter leaves the job going, on the window as on the button.
+TEST(Win32ProgressWindow, EnterLeavesTheJobGoing) {
+    for (const bool onButton : {false, true}) {
+        SCOPED_TRACE(onButton ? "the Cancel button has the keyboard" : "the window has it");
+        TProgressWindow progress;
+        progress.Caption = "Vorel converter";
+        progress.ShowAfter = std::chrono::milliseconds(0);
+        progress.Step(1, 10);
+        const HWND window = progressWindow();
+        ASSERT_NE(window, nullptr);
+        const HWND target = onButton ? childOfClass(window, L"Button") : window;
+        ::SetFocus(target);
+        ASSERT_EQ(::GetFocus(), target);
+        ::PostMessageW(target, WM_KEYDOWN, VK_RETURN, 0);
+        ::PostMessageW(target, WM_CHAR, L'\r', 0);
+        ::PostMessageW(target, WM_KEYUP, VK_RETURN, 0);
+        // One step handles every message posted before it.
+        progress.Step(2, 10);
+        EXPECT_FALSE(progress.CancelRequested());
+    }
+}
+
+// Guards against a window that contradicted itself, "802.0 MiB of 990.0 MiB (81%)" beside a bar
+// at 84%: the figures were rewritten on a timer, the bar moved on every step. Steps that come
+// sooner than the figures are rewritten leave both as they were.
+TEST(Win32ProgressWindow, TheFiguresAndTheBarShowOneMoment) {
+    TProgressWindow progress;
+    progress.ShowAfter = std::chrono::milliseconds(0);
+    progress.Step(105, 1000);
+    const HWND window = progressWindow();
+    ASSERT_NE(window, nullptr);
+    const HWND figures =
+        ::FindWindowExW(window, childOfClass(window, L"Static"), L"Static", nullptr);
+    const HWND bar = childOfClass(window, PROGRESS_CLASSW);
+    ASSERT_TRUE(figures && bar);
+    const auto maximum = ::SendMessageW(bar, PBM_GETRANGE, FALSE, 0);
+    for (const std::uint64_t done : {105, 455, 845}) {
+        SCOPED_TRACE(done);
+        progress.Step(done, 1000);
+        const std::wstring text = textOf(figures);
+        const std::size_t open = text.find(L'(');
+        ASSERT_NE(open, std::wstring::npos) << "no percentage in the figures";
+        EXPECT_EQ(std::stoi(text.substr(open + 1)),
+                  ::SendMessageW(bar, PBM_GETPOS, 0, 0) * 100 / maximum);
+    }
 }
 
 // Guards against a window laid out in pixels of 96 DPI whatever the screen's, whose label was cut

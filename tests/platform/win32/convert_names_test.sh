@@ -99,6 +99,25 @@ check "a dump to CON shows its line" \
     test -n "$(tr -d '\r' <console.log | sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | grep -F '00 01 02 03')"
 rm image.bin
 
+# Without a console (the streams redirected to files, as here), the console's names lead nowhere;
+# an image is refused there with the same message as on a console, where it said "I/O error 6.".
+for name in CON CONOUT\$; do
+    wine "$convert_exe" -q -o "$name" dump.txt >out.log 2>&1
+    status=$?
+    check "no image to $name without a console ($status)" test "$status" = 1
+    check "no image to $name without a console, says so" \
+        test "$(said)" = "vorel-convert: $name: The image is not written to a terminal."
+done
+
+# A name that Windows resolves without its trailing dot: "d.txt." opens d.txt, whose image is
+# d.bin, not d.txt.bin.
+mkdir dot
+cp dump.txt dot/d.txt
+(cd dot && exec wine "$convert_exe" 'd.txt.') >out.log 2>&1
+check "d.txt. exits 0 ($(said))" test $? -eq 0
+check "d.txt. writes d.bin" test "$(listing dot)" = "d.bin/d.txt/"
+rm -r dot
+
 # "/?" is the help, as -h.
 wine "$convert_exe" '/?' >out.log 2>&1
 help=$(said)

@@ -178,6 +178,74 @@ finish 0
 [ "$(cat "$work/p/a.bin")" = "another image" ] || fail "the image in p was replaced"
 rm -r "$work/p" "$work/c"
 
+# Guards against relative names read from the folder of the last save: the save dialog made its
+# folder the current one, so "a\b\r.txt d.txt" converted a\b\d.txt, a file never named, into
+# a\b\d.bin and left d.txt, and "...\u\Папка\плохой.txt u\Папка\дамп.txt" found no second dump.
+# Every name is resolved against the folder the program started in; Enter in each save dialog.
+step "relative names after the first"
+unixPath() { # a name given to the program, relative to $work or under $folder
+    local name=${1#"$folder\\"}
+    echo "$work/${name//\\//}"
+}
+# Waits until the save dialog up proposes $1 (the one before may still be going), then Enter.
+acceptProposal() {
+    local proposed
+    for _ in $(seq 100); do
+        proposed=$(ask 'Save As' show) || fail "no save dialog proposing $1"
+        [ "$proposed" = "$1" ] && break
+    done
+    [ "$proposed" = "$1" ] || fail "the save dialog proposes '$proposed', not '$1'"
+    typeInto "$(window '^Save')" key Return
+}
+rows=(
+    'a\b\r.txt|d.txt'
+    "$folder\\u\\Папка\\плохой.txt|u\\Папка\\дамп.txt"
+)
+for row in "${rows[@]}"; do
+    IFS='|' read -r first second <<<"$row"
+    for name in "$first" "$second"; do
+        mkdir -p "$(dirname "$(unixPath "$name")")"
+        cp "$work/board.txt" "$(unixPath "$name")"
+    done
+    # What the fault read instead: the second name in the first one's folder, another dump.
+    decoy=$(dirname "$(unixPath "$first")")/${second//\\//}
+    mkdir -p "$(dirname "$decoy")"
+    printf 'STE\r\n' >"$decoy"
+    start "$first" "$second"
+    for name in "$first" "$second"; do
+        base=${name##*\\}
+        acceptProposal "${base%.txt}.bin"
+    done
+    finish 0
+    for name in "$first" "$second"; do
+        image=$(unixPath "${name%.txt}.bin")
+        [ "$(xxd -p "$image" 2>>"$discarded" | tr -d '\n')" = "$expected" ] ||
+            fail "$row: wrong or no image beside $name"
+    done
+    [ ! -e "${decoy%.txt}.bin" ] || fail "$row: the dump never named was converted"
+    rm -rf "$work/a" "$work/u" "$work/d.txt" "$work/d.bin"
+done
+
+# Guards against a dump of the same run replaced by an image: b1.txt typed into a1.txt's save
+# dialog took a1's image, and the run then failed on it. The box says why, and the run goes on.
+step "another file of the run typed into a save dialog"
+mkdir "$work/h"
+cp "$work/board.txt" "$work/h/a1.txt"
+printf 'STE\r\n' >"$work/h/b1.txt"
+start "$folder\\h\\a1.txt" "$folder\\h\\b1.txt"
+ask 'Save As' set b1.txt || fail "no save dialog for a1.txt"
+typeInto "$(window '^Save')" key Return
+message=$(ask 'Vorel converter' message) || fail "no box for b1.txt typed as the output"
+[ "$message" = "$folder\\h\\b1.txt: An INPUT of this run; not replaced." ] ||
+    fail "the box for b1.txt says '$message'"
+typeInto "$(window '^Vorel converter$')" key Return
+acceptProposal b1.bin
+finish 1
+[ "$(cat "$work/h/b1.txt")" = "$(printf 'STE\r\n')" ] || fail "b1.txt was replaced"
+[ "$(xxd -p "$work/h/b1.bin" | tr -d '\n')" = "$(printf '%0512d' 0)" ] || fail "no image of b1.txt"
+[ "$(ls "$work/h" | tr '\n' ' ')" = "a1.txt b1.bin b1.txt " ] || fail "files in h: $(ls "$work/h")"
+rm -r "$work/h"
+
 # A dump whose path is past 260 characters, more than the common dialogs take (Wine's crashed on
 # it, and the program took the dialog's FALSE for a cancel: status 0 and nothing done). The box
 # says why the image cannot be offered, with status 1, before any dialog opens.
@@ -267,8 +335,12 @@ step "options"
     fail "--help: exit status $?"
 [ "$(head -n 1 "$scratch/out" | tr -d '\r')" = "Usage: vorel-converter [FILE]..." ] ||
     fail "--help printed '$(cat "$scratch/out")'"
+# "/?" is Windows' way of asking for help: the same help, where it was taken for a file name.
+(cd "$work" && timeout 60 wine "$exe" '/?' >"$scratch/out-windows" 2>>"$scratch/wine.log") ||
+    fail "/?: exit status $?"
+cmp -s "$scratch/out" "$scratch/out-windows" || fail "/? printed '$(cat "$scratch/out-windows")'"
 [ -z "$(xdotool search --onlyvisible --name 'Vorel converter' 2>>"$discarded")" ] ||
-    fail "a window left by --help"
+    fail "a window left by --help or /?"
 rm -f "$work/board.bin"
 (cd "$work" && exec timeout 120 wine "$exe" -x "$folder\\board.txt" 2>"$scratch/err") &
 program_pid=$!
