@@ -48,14 +48,19 @@ std::size_t WebInputFile::read(void* buffer, std::size_t size) {
     // As the command line says of a folder given as a file.
     if (got == kReadFolder)
         throw Error::fromCode(code::kAccessDenied, name_);
-    if (got < 0)
-        throw Error(code::kSharingViolation, "The dump changed while it was being read", name_);
+    // A File the browser refuses to read because it changed ends here, and closing it says so: the
+    // run then reports it as a change, in the words for what it reads (a dump or an image).
+    if (got < 0) {
+        changed_ = true;
+        offset_ = size_;
+        return 0;
+    }
     offset_ += static_cast<std::uint64_t>(got);
     return static_cast<std::size_t>(got);
 }
 
 void WebInputFile::close() {
-    if (vorelCloseInput(handle_) < 0)
+    if (changed_ || vorelCloseInput(handle_) < 0)
         throw Error(code::kSharingViolation, "The dump changed while it was being read", name_);
 }
 

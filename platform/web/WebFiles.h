@@ -31,6 +31,7 @@ private:
     std::string name_;
     std::uint64_t size_;
     std::uint64_t offset_ = 0;
+    bool changed_ = false;
 };
 
 // Hands every write to the worker, which copies the bytes out of the heap at once.

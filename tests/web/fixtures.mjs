@@ -2,7 +2,7 @@
 // page must give the same bytes, or the same error in the same words.
 import { execFileSync, spawnSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { closeSync, mkdirSync, openSync, readFileSync, renameSync, writeFileSync, writeSync } from "node:fs";
+import { closeSync, mkdirSync, openSync, readFileSync, rmSync, writeFileSync, writeSync } from "node:fs";
 import { join } from "node:path";
 
 // Bytes that look random, the same on every run, with a run of zeros long enough for STE lines.
@@ -72,9 +72,7 @@ export function makeFixtures(folder, vorelConvert) {
   closeSync(descriptor);
   native("big.txt");
   big.imageSha256 = createHash("sha256").update(readFileSync(path("big.bin"))).digest("hex");
-  // Its image, for -d on an image of many reads.
-  renameSync(path("big.bin"), path("bigimage.bin"));
-  const bigImage = { name: "bigimage.bin", path: path("bigimage.bin") };
+  rmSync(path("big.bin"));
 
   // Fourteen dumps chosen at once, each with an image of its own.
   const many = [];
@@ -112,6 +110,6 @@ export function makeFixtures(folder, vorelConvert) {
   mkdirSync(aFolder.path, { recursive: true });
   aFolder.message = nativeError(aFolder.name, "-o", "folder.bin");
 
-  return { image, dump, board, bad, oddImage, big, bigImage, many, twins, oddNames,
+  return { image, dump, board, bad, oddImage, big, many, twins, oddNames,
     folder: aFolder };
 }

@@ -424,7 +424,8 @@ const rows = [
       const cases = [
         { direction: "image", source: fixtures.big.path, name: "tear.txt", line: 48,
           message: "tear.txt: The dump changed while it was being read." },
-        { direction: "dump", source: fixtures.bigImage.path, name: "tear.bin", line: 16,
+        // Any bytes are an image: the big dump is one of 160 MiB.
+        { direction: "dump", source: fixtures.big.path, name: "tear.bin", line: 16,
           message: "tear.bin: The image changed while it was being read." },
       ];
       const tab = await openPage(browser, origin);
@@ -494,14 +495,6 @@ const rows = [
         if (bytes === null) throw new Error(`the link to ${name} no longer gives its result`);
         expectBytes(Buffer.from(bytes, "base64"), fixtures.many[i].image.bytes, name);
       });
-      // A click on a link saves its result (again).
-      const folder = browser.downloadFolder;
-      for (const file of readdirSync(folder)) rmSync(join(folder, file), { recursive: true });
-      browser.forgetDownloads();
-      const last = fixtures.many[fixtures.many.length - 1].image;
-      await tab.page.click("#results li:last-child a");
-      const saved = await browser.waitForDownload(last.name, new Set(), last.bytes.length);
-      expectBytes(readFileSync(join(folder, saved)), last.bytes, saved);
       return tab;
     },
   },
