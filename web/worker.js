@@ -211,6 +211,7 @@ class Slices {
   // waits only for one the core needs within its next 1 MiB. A slice the browser cannot read is
   // left to the core's read, which then fails as the file layer says.
   async readAhead() {
+    this.waited = false;
     const index = Math.floor(this.position / kSliceSize);
     for (const done of this.asked.keys()) if (done < index) this.asked.delete(done);
     while (this.next < this.count && this.next <= index + kReadsAhead) this.ask(this.next++);
@@ -218,7 +219,10 @@ class Slices {
     if (this.position + (1 << 20) >= (index + 1) * kSliceSize) needed.push(index + 1);
     for (const wanted of needed) {
       const asked = this.asked.get(wanted);
-      if (asked && !this.ready.has(wanted)) await asked.promise;
+      if (asked && !this.ready.has(wanted)) {
+        await asked.promise;
+        this.waited = true;
+      }
     }
     for (const [at, asked] of this.asked) {
       if (asked.bytes) this.keep(at, asked.bytes);
@@ -346,8 +350,10 @@ function nameOfItsOwn(batch, name) {
 
 // Progress reaches the page a few times a second, not at every step.
 const kProgressInterval = 100;
-// Work between two looks at the page's messages, in milliseconds: a Cancel waits no longer.
-const kWorkBetweenLooks = 20;
+// Work between two looks at the page's messages, in milliseconds: a Cancel waits no longer. A look
+// costs a task, which on a busy machine may wait its turn for some milliseconds; waiting for a read
+// is a look too.
+const kWorkBetweenLooks = 50;
 
 async function convert({ id, batch, file, isFolder, direction, crlf, folder }) {
   const handle = nextHandle++;
@@ -372,6 +378,8 @@ async function convert({ id, batch, file, isFolder, direction, crlf, folder }) {
       await sink.flush();
       if (more && slices.position < file.size) await slices.readAhead();
       let now = performance.now();
+      // Waiting for a read let the page's messages in.
+      if (slices.waited) worked = now;
       if (now - reported >= kProgressInterval) {
         reported = now;
         progress();
@@ -381,7 +389,7 @@ async function convert({ id, batch, file, isFolder, direction, crlf, folder }) {
         progress();
         await slices.check((bytes) => postMessage({ type: "checking", id, bytes }),
           () => cancelledId === id);
-        now = performance.now();
+        now = worked = performance.now();
       }
       if (now - worked >= kWorkBetweenLooks) {
         await nextTask();
