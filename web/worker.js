@@ -138,7 +138,9 @@ class FolderSink extends Staged {
 // failing only when the size changed: there a file rewritten in place while it is read would give
 // an image of neither version, and what was read is compared with a second read of the file once
 // the core has read it all (Slices.check).
-const kReadsOnlyAsChosen = /\bChrom(e|ium)\//.test(navigator.userAgent);
+// (Headless Chromium calls itself HeadlessChrome.)
+const kReadsOnlyAsChosen = "userAgentData" in navigator ||
+  /Chrom(e|ium)\//.test(navigator.userAgent);
 
 // A digest of a slice's bytes: four lanes of multiply, xor and rotate over its 32-bit words, each
 // step a bijection of the lane, so that one word changed always changes the digest. It tells a
@@ -186,8 +188,11 @@ class Slices {
     this.digests = checked ? [] : null;
     this.verdict = null; // once checked: whether the file is as it was read
   }
+  // A slice read twice (at once by the core, then as asked ahead) counts as first read: that is
+  // what the core was given.
   keep(index, bytes) {
-    if (this.ready.has(index)) return;
+    if (this.ready.has(index) || index < Math.floor(this.position / kSliceSize)) return;
+    if (this.digests && this.digests[index] !== undefined) return;
     if (this.digests) this.digests[index] = digestOf(bytes);
     this.ready.set(index, bytes);
   }
