@@ -42,6 +42,10 @@ EMSCRIPTEN_KEEPALIVE const char* vorel_failure(const WebRun* run) {
     return run->failure() ? run->failure()->c_str() : nullptr;
 }
 
+EMSCRIPTEN_KEEPALIVE const char* vorel_failure_name(const WebRun* run) {
+    return run->failureName().c_str();
+}
+
 // Ends the run; one not done is discarded.
 EMSCRIPTEN_KEEPALIVE void vorel_close(WebRun* run) {
     delete run;

@@ -47,6 +47,7 @@ struct WebRun::State {
     CountedProgress progress;
     // Before the Job: a run ends before the input it reads.
     std::unique_ptr<JobRun> run;
+    bool readToEnd = false;
     bool over = false;
 };
 
@@ -76,12 +77,20 @@ bool WebRun::step() {
         }
         if (state.run->step())
             return true;
+        // One more step before the run ends and closes its input: in between, the worker may read
+        // the File again to tell whether it changed while it was read (web/worker.js).
+        if (!state.readToEnd) {
+            state.readToEnd = true;
+            return true;
+        }
         state.run->finish();
     } catch (const Error& error) {
         failure_ = failureText(error);
+        failureName_ = error.path().empty() ? std::string() : shownName(error.path());
     } catch (const std::exception& error) {
         // Memory the heap could not give (its bound is 64 MiB).
         failure_ = failureText(Error(0, error.what(), state.request.name));
+        failureName_ = shownName(state.request.name);
     }
     // A run that failed discards its target as it ends.
     state.run.reset();

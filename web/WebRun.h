@@ -33,6 +33,8 @@ public:
     // After the run: the failure as the command line words it, without its program name
     // ("board.txt: Line 1: too short for 16 hex pairs."); nullopt when it was converted.
     const std::optional<std::string>& failure() const { return failure_; }
+    // The name the failure begins with, as shown there ("board.txt"); empty where it names none.
+    const std::string& failureName() const { return failureName_; }
     // The input's bytes read so far.
     double bytesRead() const;
     // The progress as the other programs show it: "1.5 GiB of 2.0 GiB (75%), 812.0 MiB/s", after
@@ -44,6 +46,7 @@ private:
     std::unique_ptr<State> state_;
     std::string proposedName_;
     std::optional<std::string> failure_;
+    std::string failureName_;
     std::string progressText_;
 };
 

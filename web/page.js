@@ -30,66 +30,118 @@ function wasmBytes(base64) {
 let folder = null;
 let ready = false;
 let nextId = 1;
+let nextBatch = 1;
 // Files waiting their turn, and the one under way.
 const waiting = [];
 let current = null;
+// The results offered for download: each link's URL keeps its Blob until the list is cleared.
+const offered = [];
 
 function direction() {
   return document.querySelector("input[name=direction]:checked").value;
 }
 
+// A name as the command line shows it (platform/ShownName.cpp): control characters escaped as C
+// does (\n, \t, \033), the C1 controls as the octal of their UTF-8 bytes; and, since a page lays
+// text out both ways, the bidirectional controls (U+202A to U+202E, U+2066 to U+2069) as \uXXXX,
+// so that a name can reorder nothing. Each name shown sits in a <bdi> of its own (named()), so
+// that even a name in a right-to-left script moves no word around it.
+const kLetterEscapes = { 7: "\\a", 8: "\\b", 9: "\\t", 10: "\\n", 11: "\\v", 12: "\\f", 13: "\\r" };
+const octal = (byte) => `\\${byte.toString(8).padStart(3, "0")}`;
+function shownName(name) {
+  let out = "";
+  for (const character of name) {
+    const code = character.codePointAt(0);
+    if (code < 0x20 || code === 0x7f) out += kLetterEscapes[code] || octal(code);
+    else if (code >= 0x80 && code < 0xa0) out += octal(0xc0 | (code >> 6)) + octal(0x80 | (code & 0x3f));
+    else if ((code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069))
+      out += `\\u${code.toString(16).toUpperCase()}`;
+    else out += character;
+  }
+  return out;
+}
+
+function named(name) {
+  const isolated = document.createElement("bdi");
+  isolated.textContent = shownName(name);
+  return isolated;
+}
+
+// Fills an element with words and names (the nodes named() makes).
+function say(element, ...parts) {
+  element.replaceChildren(...parts);
+}
+
+// Where saving into a folder is possible and none is chosen, more files than this at once bring a
+// pointer to it: a browser may hold back many downloads started at once, or ask about each.
+const kFewFiles = 3;
+
+// `list` holds Files, each with `isFolder` where a drop says it is a folder.
 function addFiles(list) {
+  const batch = nextBatch++;
   for (const file of list) {
     const item = document.createElement("li");
-    item.textContent = `${file.name}: waiting`;
+    say(item, named(file.name), ": waiting");
     results.append(item);
-    waiting.push({ id: nextId++, file, direction: direction(), crlf: crlfBox.checked, folder, item });
+    waiting.push({ id: nextId++, batch, file, direction: direction(), crlf: crlfBox.checked,
+      folder, item });
   }
+  $("many-files").hidden = !(list.length > kFewFiles && !folder && "showDirectoryPicker" in window);
   startNext();
 }
 
 function startNext() {
   if (!ready || current || waiting.length === 0) {
-    if (!current) cancelButton.disabled = true;
+    if (!current) {
+      cancelButton.disabled = true;
+      // All done: nothing is under way, and the bar and the figures say so.
+      progressLabel.textContent = "Nothing under way.";
+      progressBar.max = 1;
+      progressBar.value = 0;
+      figures.textContent = "";
+    }
     return;
   }
   current = waiting.shift();
-  const { id, file, direction, crlf, folder, item } = current;
-  current.name = file.name;
-  item.textContent = `${file.name}: converting`;
-  progressLabel.textContent = `Converting ${file.name}`;
+  const { id, batch, file, direction, crlf, folder, item } = current;
+  say(item, named(file.name), ": converting");
+  say(progressLabel, "Converting ", named(file.name));
   progressBar.max = Math.max(file.size, 1);
   progressBar.value = 0;
   figures.textContent = "";
   cancelButton.disabled = false;
-  worker.postMessage({ type: "convert", id, file, direction, crlf, folder });
+  worker.postMessage({ type: "convert", id, batch, file, isFolder: Boolean(file.isFolder),
+    direction, crlf, folder });
 }
 
-function finish(text, className) {
-  current.item.textContent = text;
+function finish(className, ...parts) {
+  say(current.item, ...parts);
   if (className) current.item.className = className;
   current = null;
-  if (waiting.length === 0) progressLabel.textContent = "Nothing under way.";
+  $("clear").hidden = false;
   startNext();
 }
 
-function showFailure(message) {
+// `name`: the name the message begins with, shown isolated from the words after it.
+function showFailure(message, name = "") {
   const line = document.createElement("p");
   line.setAttribute("role", "alert");
-  line.textContent = message;
+  if (name && message.startsWith(`${name}: `))
+    say(line, named(name), shownName(message.slice(name.length)));
+  else line.textContent = shownName(message);
   failures.append(line);
 }
 
-function download(blob, name) {
+// A link to the result under its proposed name, which downloads it again: the browser may have
+// held back the download started for it, or the user may want it once more. Its URL keeps the
+// Blob until the list is cleared.
+function downloadLink(blob, name) {
   const link = document.createElement("a");
   link.href = URL.createObjectURL(blob);
   link.download = name;
-  link.hidden = true;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  // The download reads the Blob after the click returns; the URL keeps it alive till then.
-  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  link.append(named(name));
+  offered.push(link.href);
+  return link;
 }
 
 function sizeText(bytes) {
@@ -114,29 +166,47 @@ worker.onmessage = ({ data }) => {
     return;
   }
   if (!current || data.id !== current.id) return;
+  const input = () => named(current.file.name);
   switch (data.type) {
     case "progress":
       progressBar.value = data.bytes;
-      figures.textContent = `${current.name}: ${data.text}`;
+      say(figures, input(), `: ${data.text}`);
+      break;
+    case "checking":
+      say(progressLabel, "Checking that ", input(),
+        " did not change while it was read");
+      progressBar.value = data.bytes;
       break;
     case "done":
       current.item.dataset.heap = data.heap;
       if (data.blob) {
-        download(data.blob, data.name);
-        finish(`${current.name} → ${data.name} (${sizeText(data.blob.size)}), downloaded`, "done");
+        const link = downloadLink(data.blob, data.name);
+        finish("done", input(), " → ", link, ` (${sizeText(data.blob.size)}), download started`);
+        link.click();
       } else {
-        finish(`${current.name} → ${data.name}, saved in ${current.folder.name}`, "done");
+        finish("done", input(), " → ", named(data.name), ", saved in ", named(current.folder.name));
       }
       break;
     case "failed":
-      showFailure(data.message);
-      finish(`${current.name}: failed`, "failed");
+      showFailure(data.message, data.name);
+      finish("failed", input(), ": failed");
       break;
     case "cancelled":
-      finish(`${current.name}: cancelled, nothing saved`, "cancelled");
+      finish("cancelled", input(), ": cancelled, nothing saved");
       break;
   }
 };
+
+// Clearing the list lets the browser free the results it holds for their links.
+$("clear").addEventListener("click", () => {
+  for (const url of offered.splice(0)) URL.revokeObjectURL(url);
+  for (const item of [...results.children])
+    if (item.className) item.remove();
+  failures.replaceChildren();
+  $("many-files").hidden = true;
+  $("clear").hidden = true;
+  fileInput.focus();
+});
 
 fileInput.addEventListener("change", () => {
   addFiles(fileInput.files);
@@ -144,10 +214,18 @@ fileInput.addEventListener("change", () => {
   fileInput.value = "";
 });
 
+// Cancel ends the batch, as the desktop program's Cancel ends its run: the file under way is
+// stopped and saves nothing, the files still waiting are not converted, and the results already
+// made stay. The keyboard goes back to choosing files, the next thing to do.
 cancelButton.addEventListener("click", () => {
-  for (const job of waiting.splice(0)) job.item.textContent = `${job.file.name}: cancelled, nothing saved`;
+  for (const job of waiting.splice(0)) {
+    say(job.item, named(job.file.name), ": cancelled, nothing saved");
+    job.item.className = "cancelled";
+  }
   if (current) worker.postMessage({ type: "cancel", id: current.id });
   cancelButton.disabled = true;
+  $("clear").hidden = false;
+  fileInput.focus();
 });
 
 for (const radio of document.querySelectorAll("input[name=direction]")) {
@@ -162,7 +240,8 @@ if ("showDirectoryPicker" in window) {
   $("choose-folder").addEventListener("click", async () => {
     try {
       folder = await window.showDirectoryPicker({ id: "vorel-results", mode: "readwrite" });
-      $("folder-status").textContent = `Results are saved in the folder ${folder.name}.`;
+      say($("folder-status"), "Results are saved in the folder ", named(folder.name), ".");
+      $("many-files").hidden = true;
       $("forget-folder").hidden = false;
     } catch (error) {
       if (error.name !== "AbortError") showFailure(`The folder cannot be used: ${error.message}`);
@@ -191,5 +270,13 @@ document.addEventListener("drop", (event) => {
   if (!carriesFiles(event)) return;
   event.preventDefault();
   veil.hidden = true;
-  addFiles(event.dataTransfer.files);
+  // A folder dropped comes as a File too; its entry tells it from a file, and the core then says
+  // of it what the command line says of a folder.
+  const entries = [...event.dataTransfer.items].filter((item) => item.kind === "file")
+    .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null));
+  const list = [...event.dataTransfer.files];
+  list.forEach((file, i) => {
+    if (entries[i] && entries[i].isDirectory) file.isFolder = true;
+  });
+  addFiles(list);
 });

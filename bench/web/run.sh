@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# The web edition's speed: the page in headless Chromium converting a dump, against vorel-convert
-# held to one processor (taskset -c 0) and against CyberChef's From Hex in node, on a dump both can
-# read (no printable column, no STE). CyberChef runs on every size of CYBERCHEF_MIB up to the
-# first it cannot finish. Prints a table, and the WebAssembly heap's peak. No speed is checked.
+# The web edition's speed: the page in headless Chromium and Firefox converting a dump, against the
+# same browser reading the file with nothing converted (side by side, in one run), against
+# vorel-convert held to one processor (taskset -c 0) and against CyberChef's From Hex in node, on
+# a dump both can read (no printable column, no STE). CyberChef runs on every size of
+# CYBERCHEF_MIB up to the first it cannot finish. Prints a table, the ratio of the page to the
+# fastest bare read, and the WebAssembly heap's peak. No speed is checked.
 #   bash bench/web/run.sh
-# Knobs (environment): SIZE_MIB=256 the dump, RUNS=3 timed runs of the page and of vorel-convert
-# (the best counts), CYBERCHEF_MIB="16 32 64 128 256", CYBERCHEF_SECONDS=600 a run's limit, WORK a
-# folder for the files.
+# Knobs (environment): SIZE_MIB=256 the dump, RUNS=3 timed runs of the page, the bare reads and
+# vorel-convert (the best counts), BROWSERS="chromium firefox",
+# CYBERCHEF_MIB="16 32 64 128 256", CYBERCHEF_SECONDS=600 a run's limit, WORK a folder for the
+# files.
 set -eu
 cd "$(dirname "$0")/../.."
 size=${SIZE_MIB:-256}
@@ -27,26 +30,25 @@ mkdir -p "$work"
 node "$bench/make_dump.mjs" "$work/dump.txt" "$size"
 mib=$(awk -v b="$(stat -c %s "$work/dump.txt")" 'BEGIN { printf "%.1f", b / 1048576 }')
 
-best() { sort -n | head -1; }
 for _ in $(seq "$runs"); do
   start=$(date +%s.%N)
   taskset -c 0 "$convert" -f "$work/dump.txt" -o "$work/native.bin"
   awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.3f\n", e - s }'
-done | best >"$work/native.time"
+done | sort -n | head -1 >"$work/native.time"
 native_sha=$(sha256sum <"$work/native.bin" | cut -d' ' -f1)
 
-for run in $(seq "$runs"); do
-  mkdir -p "$work/page-$run"
-  node "$bench/web_bench.mjs" "$page" "$work/dump.txt" "$work/page-$run"
-  rm -rf "$work/page-$run"
-done | sort -n >"$work/page.runs"
-read -r page_time page_bytes page_sha page_heap <"$work/page.runs"
-[ "$page_sha" = "$native_sha" ] || { echo "run.sh: the page's image differs from vorel-convert's" >&2; exit 1; }
-
-# The floor under the page: the browser handing a worker the file's bytes, nothing converted.
-mkdir -p "$work/reading"
-read -r read_sync read_buffer read_stream < <(node "$bench/file_reading.mjs" "$work/dump.txt" "$work/reading")
-rm -rf "$work/reading"
+# The page and the browser's bare reads of the same file, taking turns in one browser, each way's
+# best of RUNS; the page's image must be vorel-convert's.
+browsers=${BROWSERS:-chromium firefox}
+for browser in $browsers; do
+  mkdir -p "$work/$browser"
+  node "$bench/web_bench.mjs" "$page" "$work/dump.txt" "$work/$browser" "$browser" "$runs" \
+    >"$work/$browser.runs"
+  rm -rf "$work/$browser"
+  while read -r _ _ _ sha _; do
+    [ "$sha" = "$native_sha" ] || { echo "run.sh: the page's image in $browser differs from vorel-convert's" >&2; exit 1; }
+  done < <(grep '^page ' "$work/$browser.runs")
+done
 
 # CyberChef on growing sizes, each in a process of its own, until one fails or runs out of time.
 chef_mib=- chef_time=- chef_failed=
@@ -65,15 +67,26 @@ done
 rm -f "$work/chef.txt"
 
 rate() { awk -v m="$1" -v t="$2" 'BEGIN { if (t == "-") print "-"; else printf "%.1f", m / t }'; }
+# The best (least) of a column of the runs' lines of one kind: best BROWSER KIND COLUMN.
+best() { grep "^$2 " "$work/$1.runs" | awk -v c="$3" '{ print $c }' | sort -n | head -1; }
 native_time=$(<"$work/native.time")
-printf '%-44s %9s %9s %9s\n' "conversion of a dump without STE" "MiB" "seconds" "MiB/s"
-printf '%-44s %9s %9.3f %9s\n' "vorel-convert, one processor (taskset -c 0)" "$mib" "$native_time" "$(rate "$mib" "$native_time")"
-printf '%-44s %9s %9.3f %9s\n' "the page, headless Chromium (best of $runs)" "$mib" "$page_time" "$(rate "$mib" "$page_time")"
-for way in "FileReaderSync:$read_sync" "Blob.arrayBuffer:$read_buffer" "File.stream:$read_stream"; do
-  printf '%-44s %9s %9.3f %9s\n' "Chromium reading it alone, ${way%%:*}" "$mib" "${way#*:}" "$(rate "$mib" "${way#*:}")"
+printf '%-48s %9s %9s %9s\n' "conversion of a dump without STE" "MiB" "seconds" "MiB/s"
+printf '%-48s %9s %9.3f %9s\n' "vorel-convert, one processor (taskset -c 0)" "$mib" "$native_time" "$(rate "$mib" "$native_time")"
+for browser in $browsers; do
+  page_time=$(best "$browser" page 2)
+  printf '%-48s %9s %9.3f %9s\n' "the page, headless $browser (best of $runs)" "$mib" "$page_time" "$(rate "$mib" "$page_time")"
+  fastest=
+  for way in 2:FileReaderSync 3:Blob.arrayBuffer 4:File.stream; do
+    seconds=$(best "$browser" reads "${way%%:*}")
+    printf '%-48s %9s %9.3f %9s\n' "$browser reading it alone, ${way#*:}" "$mib" "$seconds" "$(rate "$mib" "$seconds")"
+    fastest=$(awk -v a="${fastest:-$seconds}" -v b="$seconds" 'BEGIN { print (b < a ? b : a) }')
+  done
+  echo "$browser: page / fastest bare read: $(awk -v p="$page_time" -v r="$fastest" 'BEGIN { printf "%.2f", p / r }')," \
+    "page / two fastest bare reads: $(awk -v p="$page_time" -v r="$fastest" 'BEGIN { printf "%.2f", p / (2 * r) }')"
+  heap=$(grep '^page ' "$work/$browser.runs" | sort -k2 -n | head -1 | awk '{ print $5 }')
+  check=$(grep '^page ' "$work/$browser.runs" | sort -k2 -n | head -1 | awk '{ print $6 }')
+  echo "$browser: WebAssembly heap at the end (its peak): $((heap / 1048576)) MiB;" \
+    "the check that the file did not change, in the best run: $check s"
 done
-printf '%-44s %9s %9s %9s\n' "CyberChef From Hex, node (largest finished)" "$chef_mib" "$chef_time" "$(rate "$chef_mib" "$chef_time")"
-echo "page / native one-processor time: $(awk -v p="$page_time" -v n="$native_time" 'BEGIN { printf "%.2f", p / n }')"
-[ "$chef_time" = - ] || echo "page speed / CyberChef speed: $(awk -v a="$(rate "$mib" "$page_time")" -v b="$(rate "$chef_mib" "$chef_time")" 'BEGIN { printf "%.1f", a / b }')"
+printf '%-48s %9s %9s %9s\n' "CyberChef From Hex, node (largest finished)" "$chef_mib" "$chef_time" "$(rate "$chef_mib" "$chef_time")"
 [ -z "$chef_failed" ] || echo "CyberChef failed at $chef_failed"
-echo "WebAssembly heap at the end (its peak): $((page_heap / 1048576)) MiB; image: $page_bytes bytes, as vorel-convert's"

@@ -8,13 +8,17 @@ namespace vorel {
 
 namespace {
 
-// What the worker's read gives for a File that is gone; any other negative answer is a File changed
-// since it was chosen, which the browser refuses to read.
+// What the worker's read gives for a File that is gone, and for a folder (dropped on the page); any
+// other negative answer is a File changed since it was chosen, which the browser refuses to read.
 constexpr int kReadNotFound = -1;
+constexpr int kReadFolder = -3;
 
 // clang-format off
 EM_JS(int, vorelReadSlice, (int handle, double offset, void* buffer, int size), {
     return Module.vorelFiles.read(handle, offset, buffer, size);
+});
+EM_JS(int, vorelCloseInput, (int handle), {
+    return Module.vorelFiles.close(handle);
 });
 EM_JS(void, vorelHandOver, (const void* data, int size), {
     Module.vorelFiles.write(data, size);
@@ -41,10 +45,23 @@ std::size_t WebInputFile::read(void* buffer, std::size_t size) {
     const int got = vorelReadSlice(handle_, static_cast<double>(offset_), buffer, sizeAsInt(size));
     if (got == kReadNotFound)
         throw Error::fromCode(code::kFileNotFound, name_);
-    if (got < 0)
-        throw Error(code::kSharingViolation, "The dump changed while it was being read", name_);
+    // As the command line says of a folder given as a file.
+    if (got == kReadFolder)
+        throw Error::fromCode(code::kAccessDenied, name_);
+    // A File the browser refuses to read because it changed ends here, and closing it says so: the
+    // run then reports it as a change, in the words for what it reads (a dump or an image).
+    if (got < 0) {
+        changed_ = true;
+        offset_ = size_;
+        return 0;
+    }
     offset_ += static_cast<std::uint64_t>(got);
     return static_cast<std::size_t>(got);
+}
+
+void WebInputFile::close() {
+    if (changed_ || vorelCloseInput(handle_) < 0)
+        throw Error(code::kSharingViolation, "The dump changed while it was being read", name_);
 }
 
 void WebOutputFile::write(const void* data, std::size_t size) {

@@ -12,15 +12,17 @@ namespace vorel {
 // result whose bytes are handed over a chunk at a time, to become the parts of a download or the
 // writes to a file in a folder the user chose. Which of the two is the worker's affair.
 
-// A browser File, known to the worker by `handle`, read in turn from its start. Each read is a
-// slice read at once (FileReaderSync): only what a read asks for is ever in memory.
+// A browser File, known to the worker by `handle`, read in turn from its start, from the slices
+// the worker holds. Closing it asks the worker whether the File changed while it was read (the
+// worker compares what was read with the File as it is now, where the browser would not refuse
+// to read a changed File).
 class WebInputFile : public InputFile {
 public:
     // `name` is the File's name: what errors and proposed names go by, as a path does elsewhere.
     WebInputFile(int handle, std::string name, std::uint64_t size);
 
     std::size_t read(void* buffer, std::size_t size) override;
-    void close() override {}
+    void close() override;
     const std::string& path() const override { return name_; }
     std::optional<std::uint64_t> size() const override { return size_; }
 
@@ -29,6 +31,7 @@ private:
     std::string name_;
     std::uint64_t size_;
     std::uint64_t offset_ = 0;
+    bool changed_ = false;
 };
 
 // Hands every write to the worker, which copies the bytes out of the heap at once.

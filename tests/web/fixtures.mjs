@@ -74,5 +74,42 @@ export function makeFixtures(folder, vorelConvert) {
   big.imageSha256 = createHash("sha256").update(readFileSync(path("big.bin"))).digest("hex");
   rmSync(path("big.bin"));
 
-  return { image, dump, board, bad, oddImage, big };
+  // Fourteen dumps chosen at once, each with an image of its own.
+  const many = [];
+  for (let i = 1; i <= 14; i++) {
+    const name = `many-${String(i).padStart(2, "0")}.txt`;
+    const dumpFile = file(name, Buffer.from(`${i.toString(16).padStart(2, "0")} `.repeat(16)
+      .trimEnd() + "\n"));
+    native(name);
+    dumpFile.image = result(name.replace(/txt$/, "bin"));
+    many.push(dumpFile);
+  }
+
+  // Two dumps of one name in two folders, with images that differ.
+  const twins = ["a", "b"].map((sub, i) => {
+    mkdirSync(path(sub), { recursive: true });
+    const twin = file(join(sub, "board.txt"), i === 0 ? board.bytes :
+      Buffer.from("F0 E1 D2 C3 B4 A5 96 87 78 69 5A 4B 3C 2D 1E 0F\n"));
+    native(join(sub, "board.txt"));
+    twin.image = result(join(sub, "board.bin"));
+    return twin;
+  });
+
+  // Names that would reorder a line (U+202E, the right-to-left override) or break it (control
+  // characters): one converts, two fail, each failure in the command line's words.
+  const override = file("board\u202etxt.exe", board.bytes);
+  override.image = { name: "board\u202etxt.bin" };
+  const badOverride = file("x\u202etxt.exe", bad.bytes);
+  badOverride.message = nativeError(badOverride.name, "-o", "x.bin");
+  const badControls = file("tab\there\u001b[31m\u007f.txt", bad.bytes);
+  badControls.message = nativeError(badControls.name, "-o", "c.bin");
+  const oddNames = { override, badOverride, badControls };
+
+  // A folder, as the command line sees one given as a file.
+  const aFolder = { name: "folder", path: path("folder") };
+  mkdirSync(aFolder.path, { recursive: true });
+  aFolder.message = nativeError(aFolder.name, "-o", "folder.bin");
+
+  return { image, dump, board, bad, oddImage, big, many, twins, oddNames,
+    folder: aFolder };
 }

@@ -7,7 +7,8 @@
 // Prints a line for each row and ends with "web rows: N passed, M failed".
 import puppeteer from "puppeteer-core";
 import { spawn } from "node:child_process";
-import { mkdirSync, readFileSync, readdirSync, writeFileSync, copyFileSync, existsSync, statSync, rmSync } from "node:fs";
+import { closeSync, copyFileSync, existsSync, mkdirSync, openSync, readFileSync, readdirSync, rmSync, statSync,
+  writeFileSync, writeSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { createInterface } from "node:readline";
@@ -57,6 +58,29 @@ function watchPage(pickers) {
     const url = createObjectURL(object);
     blobs.set(url, object);
     return url;
+  };
+  // A revoked URL no longer gives its Blob: a link to it is dead.
+  const revokeObjectURL = URL.revokeObjectURL;
+  URL.revokeObjectURL = (url) => {
+    blobs.delete(url);
+    return revokeObjectURL(url);
+  };
+  // The Blob behind each result's link in the list, where it is still alive.
+  window.__linkedBlobs = () => [...document.querySelectorAll("#results a[download]")].map(
+    (link) => ({ name: link.download, blob: blobs.get(link.href) }));
+  // Timers of 10 s or more wait for __passTime(), which runs them at once: a row sees what the
+  // page does once a minute has passed without waiting for it.
+  const setTimeoutAsGiven = window.setTimeout;
+  const later = [];
+  window.setTimeout = (run, delay, ...rest) => {
+    if (delay >= 10000) {
+      later.push(() => run(...rest));
+      return 0;
+    }
+    return setTimeoutAsGiven(run, delay, ...rest);
+  };
+  window.__passTime = () => {
+    for (const run of later.splice(0)) run();
   };
   const click = HTMLAnchorElement.prototype.click;
   HTMLAnchorElement.prototype.click = function () {
@@ -122,9 +146,15 @@ async function settled(page, count) {
   await page.waitForFunction((count) => {
     const items = [...document.querySelectorAll("#results li")];
     return items.length === count &&
-      items.every((item) => /downloaded|saved in|failed|cancelled/.test(item.textContent));
+      items.every((item) => /download started|saved in|failed|cancelled/.test(item.textContent));
   }, { timeout: kWait }, count);
   return page.$$eval("#results li", (items) => items.map((item) => item.textContent));
+}
+
+// Chooses files and waits until the page has settled `count` in all.
+async function settledAfter(page, count, ...paths) {
+  await choose(page, ...paths);
+  return settled(page, count);
 }
 
 async function downloads(page) {
@@ -166,7 +196,7 @@ const rows = [
       const lines = await settled(tab.page, 2);
       await expectDownloads(tab.page, [fixtures.dump.image, fixtures.board.image]);
       expectEqual(await alerts(tab.page), [], "alerts");
-      if (!lines.every((line) => line.endsWith("downloaded"))) throw new Error(lines.join("; "));
+      if (!lines.every((line) => line.endsWith("download started"))) throw new Error(lines.join("; "));
       return tab;
     },
   },
@@ -385,6 +415,226 @@ const rows = [
       return tab;
     },
   },
+  {
+    name: "a file rewritten in place while it is read saves nothing, with the command line's words",
+    async run(browser, origin) {
+      // Lines overwritten at the same size: one in what the page has read, one in what it has not
+      // read yet. Only a comparison of what was read with the file at the end tells this in a
+      // browser that keeps reading a changed File (Firefox).
+      const cases = [
+        { direction: "image", source: fixtures.big.path, name: "tear.txt", line: 48,
+          message: "tear.txt: The dump changed while it was being read." },
+        // Any bytes are an image: the big dump is one of 160 MiB.
+        { direction: "dump", source: fixtures.big.path, name: "tear.bin", line: 16,
+          message: "tear.bin: The image changed while it was being read." },
+      ];
+      const tab = await openPage(browser, origin);
+      const folder = join(work, `tear-${browser.label}-${origin}`);
+      mkdirSync(folder, { recursive: true });
+      let count = 0;
+      let finishedEarly = 0;
+      for (const { direction, source, name, line, message } of cases) {
+        await setDirection(tab.page, direction);
+        const path = join(folder, name);
+        // The page may finish before the file is rewritten on a busy machine: then it is tried
+        // again, with a fresh copy.
+        for (let attempt = 1; ; attempt++) {
+          copyFileSync(source, path);
+          const size = statSync(path).size;
+          await choose(tab.page, path);
+          count++;
+          await tab.page.waitForFunction((count) => {
+            const bar = document.getElementById("progress");
+            return document.querySelectorAll("#results li").length === count &&
+              bar.value >= 0.3 * bar.max;
+          }, { timeout: kWait }, count);
+          const lineOf = (at) => Math.floor(at / line) * line;
+          const descriptor = openSync(path, "r+");
+          for (const at of [lineOf(size * 0.15), lineOf(size - 10 * line)])
+            writeSync(descriptor, direction === "image" ? `${"FF ".repeat(15)}FF\n` :
+              Buffer.alloc(16, 0xff), 0, null, at);
+          closeSync(descriptor);
+          const finishedBefore = await tab.page.$eval("#results li:last-child",
+            (item) => /download started/.test(item.textContent));
+          const lines = await settled(tab.page, count);
+          if (finishedBefore && attempt < 3) {
+            finishedEarly++;
+            continue;
+          }
+          if (!lines[count - 1].endsWith(": failed")) throw new Error(lines[count - 1]);
+          const all = await alerts(tab.page);
+          expectEqual(all[all.length - 1], message, "alert");
+          // Nothing of the torn file was offered.
+          const offered = (await downloads(tab.page)).map(({ name: result }) => result);
+          if (offered.length !== finishedEarly) throw new Error(`downloads: ${offered.join(", ")}`);
+          break;
+        }
+      }
+      rmSync(folder, { recursive: true });
+      return tab;
+    },
+  },
+  {
+    name: "fourteen files at once: every result stays downloadable from its link, after a minute too",
+    async run(browser, origin) {
+      const tab = await openPage(browser, origin);
+      await choose(tab.page, ...fixtures.many.map(({ path }) => path));
+      const lines = await settled(tab.page, fixtures.many.length);
+      expectEqual(lines, fixtures.many.map(({ name, image }) =>
+        `${name} → ${image.name} (16 B), download started`), "the list");
+      // Where the browser could save them all in one folder, the page points to it.
+      const pointed = await tab.page.$eval("#many-files", (element) => element.checkVisibility());
+      expectEqual(pointed, await tab.page.evaluate(() => "showDirectoryPicker" in window),
+        "the pointer to Save to a folder…");
+      await tab.page.evaluate(() => window.__passTime());
+      const linked = await tab.page.evaluate(async () => Promise.all(window.__linkedBlobs()
+        .map(async ({ name, blob }) => ({ name, bytes: blob ? await window.__base64Of(blob) : null }))));
+      expectEqual(linked.map(({ name }) => name), fixtures.many.map(({ image }) => image.name),
+        "the links");
+      linked.forEach(({ name, bytes }, i) => {
+        if (bytes === null) throw new Error(`the link to ${name} no longer gives its result`);
+        expectBytes(Buffer.from(bytes, "base64"), fixtures.many[i].image.bytes, name);
+      });
+      return tab;
+    },
+  },
+  {
+    name: "names that would reorder or break a line are shown isolated and escaped",
+    async run(browser, origin) {
+      const { override, badOverride, badControls } = fixtures.oddNames;
+      const tab = await openPage(browser, origin);
+      await choose(tab.page, override.path, badOverride.path, badControls.path);
+      await settled(tab.page, 3);
+      const shown = (name) => name.replace(/\u202e/g, "\\u202E");
+      const looks = await tab.page.evaluate(() => {
+        const of = (element) => ({ text: element.textContent,
+          names: [...element.querySelectorAll("bdi")].map((name) => name.textContent) });
+        return { list: [...document.querySelectorAll("#results li")].map(of),
+          alerts: [...document.querySelectorAll("[role=alert]")].map(of) };
+      });
+      expectEqual(looks.list, [
+        { text: `${shown(override.name)} → ${shown(override.image.name)} (${fixtures.board.image.bytes.length} B), download started`,
+          names: [shown(override.name), shown(override.image.name)] },
+        { text: `${shown(badOverride.name)}: failed`, names: [shown(badOverride.name)] },
+        { text: "tab\\there\\033[31m\\177.txt: failed", names: ["tab\\there\\033[31m\\177.txt"] },
+      ], "the list");
+      expectEqual(looks.alerts, [
+        { text: shown(badOverride.message), names: [shown(badOverride.name)] },
+        { text: badControls.message, names: ["tab\\there\\033[31m\\177.txt"] },
+      ], "the alerts");
+      // The result keeps its name as it is.
+      expectEqual((await downloads(tab.page)).map(({ name }) => name), [override.image.name],
+        "downloads");
+      return tab;
+    },
+  },
+  {
+    name: "no folder control shows where the browser has no folder picker",
+    async run(browser, origin) {
+      for (const pickers of ["as the browser has them", "absent"]) {
+        const tab = await openPage(browser, origin, pickers);
+        const [shows, picker] = await tab.page.evaluate(() => [
+          document.getElementById("folder-choice").checkVisibility(),
+          "showDirectoryPicker" in window]);
+        expectEqual(shows, picker, `the folder control, pickers ${pickers}`);
+        if (pickers === "absent") return tab;
+        await closePage(tab);
+      }
+    },
+  },
+  {
+    name: "Cancel with files waiting ends the batch; the keyboard goes back to choosing files",
+    async run(browser, origin) {
+      const tab = await openPage(browser, origin);
+      await choose(tab.page, fixtures.big.path, fixtures.board.path, fixtures.dump.path);
+      await tab.page.waitForFunction(() => document.getElementById("progress").value > 0,
+        { timeout: kWait });
+      await tab.page.click("#cancel");
+      const lines = await settled(tab.page, 3);
+      expectEqual(lines, [fixtures.big, fixtures.board, fixtures.dump].map(({ name }) =>
+        `${name}: cancelled, nothing saved`), "after Cancel");
+      expectEqual(await tab.page.evaluate(() => document.activeElement.id), "files", "focus");
+      await expectDownloads(tab.page, []);
+      return tab;
+    },
+  },
+  {
+    name: "when all is done the bar and the figures no longer show the last file",
+    async run(browser, origin) {
+      const tab = await openPage(browser, origin);
+      await choose(tab.page, fixtures.board.path, fixtures.bad.path);
+      await settled(tab.page, 2);
+      const state = await tab.page.evaluate(() => ({
+        label: document.getElementById("progress-label").textContent,
+        bar: document.getElementById("progress").value,
+        figures: document.getElementById("figures").textContent }));
+      expectEqual(state, { label: "Nothing under way.", bar: 0, figures: "" }, "at rest");
+      return tab;
+    },
+  },
+  {
+    name: "two inputs of one name give two results of their own names, downloaded or in a folder",
+    // From disk, Chromium refuses the origin-private file system the folder stub offers.
+    origins: (label) => (label === "chromium" ? ["http"] : ["file", "http"]),
+    async run(browser, origin) {
+      const [first, second] = fixtures.twins;
+      const expected = [{ name: "board.bin", bytes: first.image.bytes },
+        { name: "board (2).bin", bytes: second.image.bytes }];
+      const lines = expected.map(({ name }) => `board.txt → ${name}`);
+      // Downloads.
+      let tab = await openPage(browser, origin);
+      expectEqual((await settledAfter(tab.page, 2, first.path, second.path))
+        .map((line) => line.replace(/ \(\d+ B\).*/, "")), lines, "the list");
+      await expectDownloads(tab.page, expected);
+      await closePage(tab);
+      // A folder that holds a board.bin already: the batch replaces it, once.
+      tab = await openPage(browser, origin, "private folder");
+      await tab.page.evaluate(async () => {
+        const root = await navigator.storage.getDirectory();
+        await root.removeEntry("results", { recursive: true }).catch(() => {});
+        const folder = await root.getDirectoryHandle("results", { create: true });
+        const writable = await (await folder.getFileHandle("board.bin", { create: true }))
+          .createWritable();
+        await writable.write("older");
+        await writable.close();
+      });
+      await tab.page.click("#choose-folder");
+      await tab.page.waitForFunction(
+        () => /saved in the folder results/.test(document.getElementById("folder-status").textContent),
+        { timeout: kWait });
+      expectEqual((await settledAfter(tab.page, 2, first.path, second.path))
+        .map((line) => line.replace(/, saved in results$/, "")), lines, "the list");
+      const saved = await tab.page.evaluate(async () => {
+        const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle("results");
+        const files = {};
+        for await (const [name, handle] of folder.entries())
+          files[name] = await window.__base64Of(await handle.getFile());
+        return files;
+      });
+      expectEqual(Object.keys(saved).sort(), expected.map(({ name }) => name).sort(), "the folder");
+      for (const { name, bytes } of expected) expectBytes(Buffer.from(saved[name], "base64"), bytes, name);
+      return tab;
+    },
+  },
+  {
+    name: "a folder dropped is refused in the command line's words",
+    // Only Chromium lets the test drop a real folder (Input.dispatchDragEvent with its path).
+    origins: (label) => (label === "chromium" ? ["file", "http"] : []),
+    async run(browser, origin) {
+      const tab = await openPage(browser, origin);
+      const session = await tab.page.createCDPSession();
+      const data = { items: [], files: [fixtures.folder.path, fixtures.board.path],
+        dragOperationsMask: 1 };
+      for (const type of ["dragEnter", "dragOver", "drop"])
+        await session.send("Input.dispatchDragEvent", { type, x: 20, y: 20, data });
+      const lines = await settled(tab.page, 2);
+      expectEqual(lines.map((line) => line.replace(/ →.*/, "")),
+        [`${fixtures.folder.name}: failed`, fixtures.board.name], "the list");
+      expectEqual(await alerts(tab.page), [fixtures.folder.message], "alerts");
+      await expectDownloads(tab.page, [fixtures.board.image]);
+      return tab;
+    },
+  },
 ];
 
 async function launch(label) {
@@ -414,11 +664,16 @@ async function launch(label) {
     browser.forgetDownloads = () => done.clear();
     // "allowAndName" saves each download under its GUID: the name the page gave is the event's.
     browser.waitForDownload = async (name) => {
-      for (;;) {
+      const deadline = Date.now() + kWait;
+      while (Date.now() < deadline) {
         const entry = [...done.entries()].find(([, d]) => d.name === name && d.state === "completed");
         if (entry) return entry[0];
-        await new Promise((wake) => waiters.push(wake));
+        await new Promise((wake) => {
+          waiters.push(wake);
+          setTimeout(wake, 1000);
+        });
       }
+      throw new Error(`no download named ${name}: ${JSON.stringify([...done.values()])}`);
     };
   } else {
     browser = await puppeteer.launch({ browser: "firefox", executablePath: "/usr/bin/firefox-esr",
@@ -445,6 +700,7 @@ async function launch(label) {
 
 let passed = 0;
 let failed = 0;
+const chosen = new RegExp(process.env.VOREL_WEB_ROWS || "");
 const wanted = (process.env.VOREL_WEB_BROWSERS || "chromium firefox").split(/\s+/).filter(Boolean);
 try {
   for (const label of wanted) {
@@ -456,7 +712,7 @@ try {
       failed++;
       continue;
     }
-    for (const row of rows) {
+    for (const row of rows.filter(({ name }) => chosen.test(name))) {
       for (const origin of row.origins ? row.origins(label) : ["file", "http"]) {
         const title = `${row.name} [${label}, ${origin}]`;
         const started = Date.now();
