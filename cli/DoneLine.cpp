@@ -15,6 +15,11 @@ std::string duration(double seconds) {
     return text;
 }
 
+// "1 line", "2 lines".
+std::string counted(std::uint64_t number, const char* what) {
+    return grouped(number) + " " + what + (number == 1 ? "" : "s");
+}
+
 } // namespace
 
 std::string grouped(std::uint64_t number) {
@@ -26,9 +31,9 @@ std::string grouped(std::uint64_t number) {
 
 std::string doneLine(std::string_view shownName, Direction direction, const DumpCounts& counts,
                      double seconds) {
-    const std::string lines = grouped(counts.lines()) + " lines (" + grouped(counts.dataLines) +
+    const std::string lines = counted(counts.lines(), "line") + " (" + grouped(counts.dataLines) +
                               " data, " + grouped(counts.zeroBlockLines) + " STE";
-    const std::string bytes = grouped(counts.imageBytes) + " bytes";
+    const std::string bytes = counted(counts.imageBytes, "byte");
     std::string line(shownName);
     if (direction == Direction::ToDump)
         line += ": " + bytes + ", " + lines + ")";

@@ -12,9 +12,10 @@ namespace vorel {
 // blocks held as counts. A zero-block line is at least four characters of text for 256 bytes of
 // image, a data line at least 47 for 16: with every run of zeros as long as a zero block or longer
 // held as a count, the image of a chunk is a third of its text at most, however its lines mix.
-// Runs of zero-block lines are counts from the start; zeros among data lines are taken out only
-// when the image would otherwise outgrow its room, so that a chunk of data lines with a zero block
-// here and there stays whole, written to the file in one go.
+// Its room is more than that (half the chunk's size, ParallelReading.cpp): runs of zero-block lines
+// are counts from the start, but zeros among data lines are taken out only when the image would
+// otherwise outgrow its room, so that a chunk of data lines with a zero block here and there stays
+// whole, written to the file in one go.
 //
 // Takes the image as BufferedWriter does (reserve, commit, addZeros), so that the same loop
 // decodes into either.
@@ -38,7 +39,8 @@ public:
         used_ += size;
     }
     std::size_t room() const { return capacity_ - used_; }
-    bool makesHoles() const { return true; }
+    // Runs of zero blocks are always held as counts (decodeLines).
+    bool countsZeroBlocks() const { return true; }
     void addZeros(std::size_t size);
 
     // The image, to the output: its zeros handed over as zeros.

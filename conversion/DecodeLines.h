@@ -49,7 +49,8 @@ inline void countRun(DumpCounts& counts, const DecodedRun& run) {
 //
 // `Image` is where the image goes: the writer of the output file (BufferedWriter) or the image of
 // one chunk (ChunkImage). Either gives room with reserve(), takes what was written with commit(),
-// and takes zeros with addZeros(), without making them where makesHoles() says so.
+// and takes zeros with addZeros(); runs of zero blocks go to it as counts, their zeros never made,
+// where countsZeroBlocks() says so (holes in a file, counts in a chunk's image).
 //
 // With `lastPiece`, the loop also returns, with no fault, at the first line start once the reader
 // has taken more pieces of text than that: a run that goes a read at a time. reader.ended() tells
@@ -63,10 +64,9 @@ std::optional<LineFault> decodeLines(LineReader& reader, Image& output,
     const bool lfLineEnds = !reader.form().crLineEnds;
     if (!lfLineEnds)
         decodeRun = nullptr;
-    const bool holes = lfLineEnds && output.makesHoles();
+    const bool countZeroBlocks = lfLineEnds && output.countsZeroBlocks();
     while (reader.piecesTaken() <= lastPiece && !reader.atEnd()) {
-        if (holes) {
-            // Runs of zero blocks become holes in the file, and their zeros are never made.
+        if (countZeroBlocks) {
             const detail::DecodedRun zeros =
                 detail::countZeroBlockLines(reader.readAhead(), reader.readAheadSize());
             if (zeros.lines > 0) {

@@ -32,7 +32,8 @@ struct Abandoned {};
 } // namespace
 
 // The text is the worker's, not the slot's: read into the same buffer read after read, it stays
-// in the worker's processor cache, and only the image, a quarter of its size, goes to the run.
+// in the worker's processor cache, and only the image, a third of its size at most (ChunkImage.h),
+// goes to the run.
 struct ParallelChunks::WorkerText {
     // Room for a read with what is read after it, or for a read of a long last line.
     explicit WorkerText(std::size_t readSize)
@@ -49,11 +50,8 @@ public:
     ChunkText(ParallelChunks& source, WorkerText& text, std::uint64_t begin, std::uint64_t end)
         : source_(source), buffer_(text.buffer.get()), begin_(begin), end_(end) {}
 
-    // Where the first line that begins in the chunk begins, in the file: after the first line end
-    // from the byte before the chunk on (a line begins at the chunk's first byte when that byte is
-    // an LF; with CR line ends also when it is a CR, unless an LF follows it: a CR LF across the
-    // boundary is one line end). The first chunk begins with the text. `end` when no line begins
-    // in the chunk.
+    // Where the first line that begins in the chunk begins, in the file, by the rule of
+    // ParallelReading.h; `end` when no line begins in the chunk.
     std::uint64_t firstLine();
 
     const TextForm& form() override { return source_.form_; }
@@ -158,6 +156,9 @@ std::uint64_t ParallelChunks::ChunkText::firstLine() {
     }
 }
 
+// Room for half the chunk's size, and for its last line, which may end past the chunk: more than
+// the third the image takes at most, so that zeros among data lines stay in place until room runs
+// short (ChunkImage.h) and most images go to the file whole.
 ParallelChunks::Slot::Slot(std::size_t chunkSize) : chunk(chunkSize / 2 + kMaxLineImage) {}
 
 ParallelChunks::ParallelChunks(InputFile& file, const TextForm& form, std::uint64_t fileSize,

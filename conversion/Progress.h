@@ -17,8 +17,9 @@ public:
     virtual bool stopRequested() = 0;
 };
 
-// Leaves the conversion when Progress::stopRequested() said true. Not an error: runConversion
-// turns it into RunOutcome::Cancelled, with the old output left as it was.
+// Leaves the conversion when Progress::stopRequested() said true. Not an error: JobRun::step
+// catches it, discards the target, which leaves the old output as it was, and the run ends as
+// RunOutcome::Cancelled.
 struct ConversionCancelled {};
 
 } // namespace vorel

@@ -17,7 +17,7 @@ enum class Thoroughness {
 // Reads one input with the program's reader and decoders and with the reference, and describes
 // the first way they disagree; empty when they agree. The first byte of `data` is no part of the
 // dump text: it picks how many bytes each read hands over and the size of the reader's buffer, so
-// that line ends, CRs and marks land on every block boundary.
+// that line ends, CRs and marks land on every read's boundary.
 std::string differenceOn(const std::uint8_t* data, std::size_t size, Thoroughness thoroughness);
 
 } // namespace vorel::fuzz

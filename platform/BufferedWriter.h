@@ -37,6 +37,9 @@ public:
     // that reaches the writer becomes one, and the zeros of a block that also holds other bytes
     // are written with them.
     bool makesHoles() const { return holeBlock_ != 0; }
+    // For decodeLines, as ChunkImage: runs of zero blocks are worth taking as counts where they
+    // become holes.
+    bool countsZeroBlocks() const { return makesHoles(); }
     // Appends `size` zero bytes, without making them where the file holds holes.
     void addZeros(std::size_t size);
 

@@ -107,7 +107,7 @@ QRegularExpression figuresLine(bool sizeKnown) {
                               size + "/s$");
 }
 
-TEST(Form1Progress, ASlowConversionShowsTheWindowAndStopsAtTheNextBlock) {
+TEST(Form1Progress, ASlowConversionShowsTheWindowAndStopsAtTheNextStep) {
     struct Row {
         const char* name;
         std::function<void(QProgressDialog*)> stop;

@@ -31,6 +31,21 @@ TEST(DoneLine, SaysWhatEachDirectionDid) {
          {0, 4194304, 0, 1073741824},
          0,
          "board: 1,073,741,824 bytes, 4,194,304 lines (0 data, 4,194,304 STE), 0.0 ms\n"},
+        {"one line",
+         Direction::ToImage,
+         {1, 0, 0, 16},
+         0.001,
+         "board: 1 line (1 data, 0 STE, 0 blank), 16 bytes, 1.0 ms\n"},
+        {"one byte",
+         Direction::ToDump,
+         {1, 0, 0, 1},
+         0.001,
+         "board: 1 byte, 1 line (1 data, 0 STE), 1.0 ms\n"},
+        {"a blank line, nothing else",
+         Direction::Test,
+         {0, 0, 1, 0},
+         0.001,
+         "board: 1 line (0 data, 0 STE, 1 blank), 0 bytes, 1.0 ms\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,6 +1,7 @@
 #include "conversion/DialogRun.h"
 
 #include "platform/Error.h"
+#include "tests/support/DumpLines.h"
 #include "tests/support/MemoryFiles.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <map>
 
 namespace vorel {
 namespace {
@@ -17,9 +19,13 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-const std::string kLine = "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\r\n";
-const std::string kLineImage("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F",
-                             16);
+using test::kLineImage;
+using test::repeated;
+const std::string kCrLfLine = test::kLine + "\r\n";
+
+std::string manyLines(std::size_t count) {
+    return test::manyLines(count, "\r\n");
+}
 
 class ConversionRunTest : public ::testing::Test {
 protected:
@@ -47,7 +53,7 @@ protected:
 };
 
 TEST_F(ConversionRunTest, ConvertsToTheProposedNameBesideTheInput) {
-    test::writeFile(folder.file("board.txt"), kLine + "STE\n" + kLine);
+    test::writeFile(folder.file("board.txt"), kCrLfLine + "STE\n" + kCrLfLine);
     dialogs.input = folder.file("board.txt");
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(dialogs.proposedName, "board.bin");
@@ -63,23 +69,112 @@ TEST_F(ConversionRunTest, CancelAtOpenTouchesNothing) {
     EXPECT_TRUE(folder.names().empty());
 }
 
-TEST_F(ConversionRunTest, MissingInputIsReportedBeforeTheSaveQuestion) {
-    dialogs.input = folder.file("absent.txt");
-    EXPECT_EQ(run(), code::kFileNotFound);
-    EXPECT_EQ(lastError, "File not found");
-    EXPECT_EQ(lastErrorPath, folder.file("absent.txt"));
-    EXPECT_FALSE(dialogs.askedForOutput);
-    EXPECT_TRUE(folder.names().empty());
+// What a folder holds: each entry's name and, for a file, its bytes.
+std::map<std::string, std::string> contents(const test::TempFolder& folder) {
+    std::map<std::string, std::string> all;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        all[entry.path().filename().string()] =
+            entry.is_regular_file() ? test::readFile(entry.path().string()) : "(folder)";
+    return all;
 }
 
-TEST_F(ConversionRunTest, InputInAMissingFolderIsAnInvalidName) {
-    dialogs.input = folder.file("no-such-folder/board.txt");
-    EXPECT_EQ(run(), code::kInvalidFilename);
-    EXPECT_FALSE(dialogs.askedForOutput);
+struct Failure {
+    int code;
+    const char* message;
+    const char* path; // in the test's folder; nullptr: not checked
+    bool asksForOutput;
+};
+
+// A run that fails leaves the folder as it found it: every file keeps its bytes, none is added.
+struct FailedRun {
+    const char* name;
+    void (*prepare)(const test::TempFolder& folder);
+    const char* input;
+    const char* output; // nullptr: the proposed name
+    Failure failure;
+};
+
+void nothing(const test::TempFolder&) {}
+
+void aDump(const test::TempFolder& folder) {
+    test::writeFile(folder.file("board.txt"), kCrLfLine);
+}
+
+void aDumpAndAnImage(const test::TempFolder& folder) {
+    aDump(folder);
+    test::writeFile(folder.file("board.bin"), "old image");
+}
+
+const FailedRun kFailedRuns[] = {
+    {"MissingInputIsReportedBeforeTheSaveQuestion",
+     nothing,
+     "absent.txt",
+     nullptr,
+     {code::kFileNotFound, "File not found", "absent.txt", false}},
+    {"InputInAMissingFolderIsAnInvalidName",
+     nothing,
+     "no-such-folder/board.txt",
+     nullptr,
+     {code::kInvalidFilename, "Invalid filename", nullptr, false}},
+    {"InputThatIsAFolderIsDenied",
+     [](const test::TempFolder& folder) { fs::create_directory(folder.file("dump.txt")); },
+     "dump.txt",
+     nullptr,
+     {code::kAccessDenied, "File access denied", nullptr, false}},
+    {"ReadOnlyOutputIsKept",
+     [](const test::TempFolder& folder) {
+         aDumpAndAnImage(folder);
+         fs::permissions(folder.file("board.bin"), fs::perms::owner_read | fs::perms::group_read);
+     },
+     "board.txt",
+     nullptr,
+     {code::kAccessDenied, "File access denied", nullptr, true}},
+    {"OutputNamingTheInputIsASharingViolation",
+     aDump,
+     "board.txt",
+     "board.txt",
+     {code::kSharingViolation, "I/O error 32", nullptr, true}},
+    {"MissingOutputFolderIsAnInvalidName",
+     aDump,
+     "board.txt",
+     "no-such-folder/board.bin",
+     {code::kInvalidFilename, "Invalid filename", "no-such-folder/board.bin", true}},
+    {"BadLineAfterGoodOnesLeavesTheOldOutput",
+     [](const test::TempFolder& folder) {
+         aDumpAndAnImage(folder);
+         // More than one writer's buffer of image before the bad line.
+         test::writeFile(folder.file("board.txt"), manyLines(200000) + "00 01 zz\n");
+     },
+     "board.txt",
+     nullptr,
+     {0, "Line 200001: too short for 16 hex pairs", "board.txt", true}},
+};
+
+TEST_F(ConversionRunTest, AFailedRunLeavesTheFolderAsItWas) {
+    for (const FailedRun& row : kFailedRuns) {
+        SCOPED_TRACE(row.name);
+        const test::TempFolder rowFolder;
+        row.prepare(rowFolder);
+        const auto before = contents(rowFolder);
+        dialogs = test::ScriptedDialogs();
+        dialogs.input = rowFolder.file(row.input);
+        if (row.output)
+            dialogs.output = rowFolder.file(row.output);
+        lastError.clear();
+        lastErrorPath.clear();
+
+        EXPECT_EQ(run(), row.failure.code);
+        EXPECT_EQ(lastError, row.failure.message);
+        if (row.failure.path) {
+            EXPECT_EQ(lastErrorPath, rowFolder.file(row.failure.path));
+        }
+        EXPECT_EQ(dialogs.askedForOutput, row.failure.asksForOutput);
+        EXPECT_TRUE(contents(rowFolder) == before) << "the folder changed";
+    }
 }
 
 TEST_F(ConversionRunTest, CancelAtSaveCreatesAndChangesNothing) {
-    test::writeFile(folder.file("board.txt"), kLine);
+    test::writeFile(folder.file("board.txt"), kCrLfLine);
     test::writeFile(folder.file("board.bin"), "old image");
     dialogs.input = folder.file("board.txt");
     dialogs.output = std::nullopt;
@@ -90,32 +185,11 @@ TEST_F(ConversionRunTest, CancelAtSaveCreatesAndChangesNothing) {
 }
 
 TEST_F(ConversionRunTest, ExistingOutputIsReplaced) {
-    test::writeFile(folder.file("board.txt"), kLine);
+    test::writeFile(folder.file("board.txt"), kCrLfLine);
     test::writeFile(folder.file("board.bin"), std::string(1000, 'x'));
     dialogs.input = folder.file("board.txt");
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(test::readFile(folder.file("board.bin")), kLineImage);
-}
-
-TEST_F(ConversionRunTest, ReadOnlyOutputIsKept) {
-    test::writeFile(folder.file("board.txt"), kLine);
-    test::writeFile(folder.file("board.bin"), "old image");
-    fs::permissions(folder.file("board.bin"), fs::perms::owner_read | fs::perms::group_read);
-    dialogs.input = folder.file("board.txt");
-    EXPECT_EQ(run(), code::kAccessDenied);
-    EXPECT_EQ(lastError, "File access denied");
-    EXPECT_EQ(test::readFile(folder.file("board.bin")), "old image");
-    EXPECT_EQ(folder.names(), (Names{"board.bin", "board.txt"}));
-}
-
-TEST_F(ConversionRunTest, OutputNamingTheInputIsASharingViolation) {
-    test::writeFile(folder.file("board.txt"), kLine);
-    dialogs.input = folder.file("board.txt");
-    dialogs.output = folder.file("board.txt");
-    EXPECT_EQ(run(), code::kSharingViolation);
-    EXPECT_EQ(lastError, "I/O error 32");
-    EXPECT_EQ(test::readFile(folder.file("board.txt")), kLine);
-    EXPECT_EQ(folder.names(), (Names{"board.txt"}));
 }
 
 TEST_F(ConversionRunTest, EmptyInputGivesAnEmptyImage) {
@@ -124,36 +198,6 @@ TEST_F(ConversionRunTest, EmptyInputGivesAnEmptyImage) {
     EXPECT_EQ(run(), -1);
     EXPECT_TRUE(fs::exists(folder.file("empty.bin")));
     EXPECT_EQ(fs::file_size(folder.file("empty.bin")), 0u);
-}
-
-TEST_F(ConversionRunTest, BadLineAfterGoodOnesLeavesTheOldOutput) {
-    std::string dump;
-    for (int i = 0; i < 200000; ++i) // more than one writer's buffer of image before the bad line
-        dump += kLine;
-    test::writeFile(folder.file("board.txt"), dump + "00 01 zz\n");
-    test::writeFile(folder.file("board.bin"), "old image");
-    dialogs.input = folder.file("board.txt");
-    EXPECT_EQ(run(), 0);
-    EXPECT_EQ(lastError, "Line 200001: too short for 16 hex pairs");
-    EXPECT_EQ(lastErrorPath, folder.file("board.txt"));
-    EXPECT_EQ(test::readFile(folder.file("board.bin")), "old image");
-    EXPECT_EQ(folder.names(), (Names{"board.bin", "board.txt"}));
-}
-
-TEST_F(ConversionRunTest, MissingOutputFolderIsAnInvalidName) {
-    test::writeFile(folder.file("board.txt"), kLine);
-    dialogs.input = folder.file("board.txt");
-    dialogs.output = folder.file("no-such-folder/board.bin");
-    EXPECT_EQ(run(), code::kInvalidFilename);
-    EXPECT_EQ(lastErrorPath, folder.file("no-such-folder/board.bin"));
-    EXPECT_EQ(folder.names(), (Names{"board.txt"}));
-}
-
-TEST_F(ConversionRunTest, InputThatIsAFolderIsDenied) {
-    fs::create_directory(folder.file("dump.txt"));
-    dialogs.input = folder.file("dump.txt");
-    EXPECT_EQ(run(), code::kAccessDenied);
-    EXPECT_FALSE(dialogs.askedForOutput);
 }
 
 // Stands in for a progress window: notes what it is told, and asks to stop after `stopAfter`
@@ -172,17 +216,6 @@ struct RecordingProgress : Progress {
     }
     bool stopRequested() override { return bytesRead.size() >= stopAfter; }
 };
-
-std::string repeated(const std::string& text, int count) {
-    std::string all;
-    for (int i = 0; i < count; ++i)
-        all += text;
-    return all;
-}
-
-std::string manyLines(int count) {
-    return repeated(kLine, count);
-}
 
 // Every way of reading, with reads and chunks small enough for several of them: progress and cancel
 // stay on the run's thread whoever reads.

@@ -168,7 +168,7 @@ std::vector<std::string> readAll(const std::string& input, std::size_t perRead,
     return lines;
 }
 
-TEST(LineReader, FramesLinesWhateverTheBlockSize) {
+TEST(LineReader, FramesLinesWhateverTheReadSize) {
     for (const FramingCase& row : framingCases()) {
         SCOPED_TRACE(row.name);
         for (std::size_t perRead : test::kShortReads) {

@@ -7,6 +7,7 @@
 #include "conversion/LineDecoder.h"
 #include "conversion/ReadingPlan.h"
 #include "platform/Error.h"
+#include "tests/support/DumpLines.h"
 #include "tests/support/MemoryFiles.h"
 #include "tests/support/TextForms.h"
 #include "tests/support/WorkersShown.h"
@@ -23,9 +24,9 @@
 namespace vorel {
 namespace {
 
-const std::string kLine = "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F";
-const std::string kLineImage("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F",
-                             16);
+using test::kLine;
+using test::kLineImage;
+using test::repeated;
 
 struct Outcome {
     std::string image;
@@ -76,13 +77,6 @@ void expectAsSequential(const std::string& text, const Outcome& sequential, cons
 
 Outcome sequential(const std::string& text) {
     return convert(text, Reading{}, 0, kMaxLineImage);
-}
-
-std::string repeated(const std::string& text, int count) {
-    std::string all;
-    for (int i = 0; i < count; ++i)
-        all += text;
-    return all;
 }
 
 TEST(ParallelReading, GivesTheImageAndErrorOfSequentialReadingWhereverChunksBegin) {

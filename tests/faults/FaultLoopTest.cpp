@@ -36,8 +36,8 @@ const FaultKind kFaultKinds[] = {
     {"I/O error", [](const std::string& p) { return Error::ioError(5, p); }, "I/O error 5"},
 };
 
-// A dump whose image begins with a hole, takes more than one write (the run writes 256 KiB blocks)
-// and whose text takes several reads (the faulty layer hands out 64 KiB a read).
+// A dump whose image begins with a hole, takes more than one write (the run writes 256 KiB at a
+// time) and whose text takes several reads (the faulty layer hands out 64 KiB a read).
 std::string makeDump(int lines) {
     const std::string line =
         "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F  ................\r\n";
@@ -139,7 +139,7 @@ TEST(FaultLoop, EveryFailedOperationIsReportedAndLeavesTheFolderAsItWas) {
                     }
                     EXPECT_TRUE(finished);
                     // Each kind of operation the run does has failed at least once. Read on
-                    // other threads, the first blocks' reads and the hole at the start come in
+                    // other threads, the first chunks' reads and the hole at the start come in
                     // any order, so the Nth operation need not be the hole in any run.
                     std::set<std::string> expected = {"open",         "read",  "open output",
                                                       "skip zeros",   "write", "close input",

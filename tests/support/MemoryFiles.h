@@ -62,7 +62,7 @@ private:
     std::string path_ = "memory";
 };
 
-// The block sizes every framing and decoding case is read with: byte by byte, around the 47
+// The read sizes every framing and decoding case is read with: byte by byte, around the 47
 // columns of a data line, and whole.
 inline constexpr std::size_t kShortReads[] = {1, 2, 3, 7, 46, 47, 48, 49, 64, std::string::npos};
 

@@ -6,6 +6,7 @@
 #include "conversion/DialogRun.h"
 #include "platform/Error.h"
 #include "tests/faults/FaultyFileSystem.h"
+#include "tests/support/DumpLines.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
 
@@ -25,13 +26,10 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const std::string kLine = "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n";
+const std::string kLfLine = test::kLine + "\n";
 
-std::string manyLines(int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += kLine;
-    return text;
+std::string manyLines(std::size_t count) {
+    return test::manyLines(count, "\n");
 }
 
 class ConcurrentChange : public ::testing::Test {
@@ -235,11 +233,11 @@ TEST_F(ConcurrentChange, TheDumpChangedWhileItWasRead) {
         // Its last line left too short: the change, not the line, is what is said.
         {"cut in mid-line",
          [](const std::string& in) {
-             ::truncate(in.c_str(), 20000 * static_cast<off_t>(kLine.size()) - 10);
+             ::truncate(in.c_str(), 20000 * static_cast<off_t>(kLfLine.size()) - 10);
          }},
         {"appended to",
          [](const std::string& in) {
-             std::ofstream(in, std::ios::binary | std::ios::app) << kLine;
+             std::ofstream(in, std::ios::binary | std::ios::app) << kLfLine;
          }},
         {"rewritten in place, same size",
          [](const std::string& in) {

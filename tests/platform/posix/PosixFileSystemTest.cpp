@@ -2,6 +2,7 @@
 #include "conversion/DumpConverter.h"
 #include "platform/Error.h"
 #include "platform/posix/PosixError.h"
+#include "tests/support/DumpLines.h"
 #include "tests/support/MemoryFiles.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempFolder.h"
@@ -19,7 +20,7 @@
 namespace vorel {
 namespace {
 
-const std::string kLine = "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n";
+const std::string kLfLine = test::kLine + "\n";
 
 TEST(PosixError, ReadsErrnoAsAWindowsUserWould) {
     test::TempFolder folder;
@@ -67,7 +68,7 @@ protected:
 // that was never carried over would hide behind it. Set-user-ID, set-group-ID and sticky too:
 // run by a plain user, a mode set before the image's writes loses the first two.
 TEST_F(PosixRunTest, ReplacedImageKeepsModeAndOwnerNewOneGetsTheUmask) {
-    test::writeFile(folder.file("board.txt"), kLine);
+    test::writeFile(folder.file("board.txt"), kLfLine);
     const bool root = ::geteuid() == 0;
     const uid_t owner = root ? 65534 : ::geteuid(); // nobody
     const gid_t group = root ? 65534 : ::getegid();
@@ -102,7 +103,7 @@ TEST_F(PosixRunTest, ReplacedImageKeepsModeAndOwnerNewOneGetsTheUmask) {
 }
 
 TEST_F(PosixRunTest, HardLinkToTheInputIsTheInput) {
-    test::writeFile(folder.file("board.txt"), kLine);
+    test::writeFile(folder.file("board.txt"), kLfLine);
     ASSERT_EQ(::link(folder.file("board.txt").c_str(), folder.file("board.bin").c_str()), 0);
     dialogs.input = folder.file("board.txt");
     EXPECT_THROW(
@@ -111,7 +112,7 @@ TEST_F(PosixRunTest, HardLinkToTheInputIsTheInput) {
             throw;
         },
         Error);
-    EXPECT_EQ(test::readFile(folder.file("board.txt")), kLine);
+    EXPECT_EQ(test::readFile(folder.file("board.txt")), kLfLine);
 }
 
 // A link at the output stays a link, dangling or not, and the file it points to gets the image,
@@ -119,7 +120,7 @@ TEST_F(PosixRunTest, HardLinkToTheInputIsTheInput) {
 TEST_F(PosixRunTest, ImageGoesThroughSymbolicLinks) {
     ::mkdir(folder.file("images").c_str(), 0755);
     ASSERT_EQ(::symlink("images", folder.file("to-images").c_str()), 0);
-    test::writeFile(folder.file("board.txt"), kLine);
+    test::writeFile(folder.file("board.txt"), kLfLine);
     test::writeFile(folder.file("images/board.bin"), "old");
     struct Row {
         const char* name;
@@ -162,7 +163,7 @@ TEST_F(PosixRunTest, LinkInAStickySharedFolderFollowedOnlyAsTheKernelWould) {
     const std::string shared = folder.file("shared");
     ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
     ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-    test::writeFile(folder.file("board.txt"), kLine);
+    test::writeFile(folder.file("board.txt"), kLfLine);
     test::writeFile(folder.file("secret"), "root's");
     ::chmod(folder.file("secret").c_str(), 0640);
     ::chmod(folder.path().c_str(), 0755);
@@ -209,10 +210,7 @@ TEST_F(PosixRunTest, LinkInAStickySharedFolderFollowedOnlyAsTheKernelWould) {
 // A file size limit makes write() fail with EFBIG part way, as a full disk makes it fail with
 // ENOSPC; the run happens in a child so the limit stays there.
 TEST_F(PosixRunTest, FullDiskInMidConversionLeavesTheOldOutput) {
-    std::string dump;
-    for (int i = 0; i < 100000; ++i)
-        dump += kLine;
-    test::writeFile(folder.file("board.txt"), dump);
+    test::writeFile(folder.file("board.txt"), test::manyLines(100000, "\n"));
     test::writeFile(folder.file("board.bin"), "old image");
     dialogs.input = folder.file("board.txt");
 
@@ -260,9 +258,9 @@ TEST_F(PosixRunTest, ZeroBlocksLeaveHolesInAnImage) {
         for (int i = 0; i < count; ++i)
             dump += i % 2 ? "STE\r\n" : "STE with a tail\n";
     };
-    dump += kLine;
+    dump += kLfLine;
     addZeroBlocks(4096); // 1 MiB after 16 bytes: the first and last blocks hold data too
-    dump += kLine;
+    dump += kLfLine;
     addZeroBlocks(8192); // 2 MiB at the end: a hole the file's size ends
     test::writeFile(folder.file("board.txt"), dump);
     dialogs.input = folder.file("board.txt");
