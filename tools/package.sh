@@ -5,6 +5,9 @@
 #                                             package in debian/ by tools/build-deb.sh, whose
 #                                             folder build/deb keeps the source package, the
 #                                             -dbgsym packages and the build log
+#   vorel-convert_VERSION_arm64.deb          the same for 64-bit ARM (Debian, Raspberry Pi OS),
+#   vorel-converter_VERSION_arm64.deb        cross-built from the same source package
+#                                             (build/deb-arm64)
 #   vorel-converter-VERSION-windows-x64.zip  the two Windows programs (build/windows) and a text
 #                                             that says what each one is
 #   vorel-converter-VERSION-windows-x64.msi  the same files as a Windows installer (tools/msi.sh)
@@ -14,9 +17,11 @@
 #   tools/package.sh --check   builds them all, then checks them (tests/packages/): lintian, a
 #                              second build, in German and with the tests, that must give the
 #                              same .debs, the .debs installed, run, removed and put through
-#                              their autopkgtest in a throwaway Debian 12 root, the .exe files from
-#                              the zip under Wine, the MSI installed, upgraded and removed under
-#                              Wine
+#                              their autopkgtest in a throwaway Debian 12 root; the arm64 .debs
+#                              through lintian, compared with the amd64 ones, their programs run
+#                              under qemu, and a second cross build in German that must give the
+#                              same; the .exe files from the zip under Wine, the MSI installed,
+#                              upgraded and removed under Wine
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -40,6 +45,15 @@ tools/deb-root.sh build/deb-root.tar
 DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" DEB_BUILD_PROFILES=nocheck \
   tools/build-deb.sh --root build/deb-root.tar --locale C.UTF-8 build/deb
 cp build/deb/vorel-convert_*.deb build/deb/vorel-converter_*.deb "$out/"
+
+# The same packages for arm64, cross-built as Debian cross-builds: in a root of their own, also
+# made once here, holding the cross compilers and the Build-Depends resolved for arm64; without
+# the tests, which cannot run on this machine (the check runs the programs under qemu).
+tools/deb-root.sh --host-arch arm64 build/deb-root-arm64.tar
+DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" DEB_BUILD_PROFILES="cross nocheck" \
+  tools/build-deb.sh --root build/deb-root-arm64.tar --host-arch arm64 --locale C.UTF-8 \
+  build/deb-arm64
+cp build/deb-arm64/vorel-convert_*.deb build/deb-arm64/vorel-converter_*.deb "$out/"
 
 # The zip: one folder holding both programs, the text about them and the licence, the texts with
 # Windows line ends.
@@ -80,6 +94,8 @@ ls -l "$out"
 if $check; then
   tests/packages/deb_test.sh build/deb
   tests/packages/deb_reproducible.sh build/deb build/deb-root.tar
+  tests/packages/deb_arm64_test.sh build/deb-arm64 build/deb build/deb-root-arm64.tar
+  tests/packages/deb_reproducible.sh --host-arch arm64 build/deb-arm64 build/deb-root-arm64.tar
   tests/packages/zip_test.sh "$zip"
   tests/packages/msi_test.sh "$msi" "$msi_stage"
 fi
