@@ -37,6 +37,12 @@ out=build/packages
 rm -rf "$out"
 mkdir -p "$out"
 
+# The arm64 packages' root (below) is made meanwhile: mostly downloads and unpacking, beside the
+# amd64 root and build. Its output goes to build/deb-root-arm64.log; an early end waits for it.
+tools/deb-root.sh --host-arch arm64 build/deb-root-arm64.tar >build/deb-root-arm64.log 2>&1 &
+arm64_root=$!
+trap 'wait "$arm64_root" 2>/dev/null || true' EXIT
+
 # The .debs, built in a clean Debian 12 root made from a tarball that is made once here and
 # serves every build of this run (the reproducibility check's too): with the Build-Depends and
 # nothing else of this machine's, without running the tests on the way (the check's build runs
@@ -49,7 +55,11 @@ cp build/deb/vorel-convert_*.deb build/deb/vorel-converter_*.deb "$out/"
 # The same packages for arm64, cross-built as Debian cross-builds: in a root of their own, also
 # made once here, holding the cross compilers and the Build-Depends resolved for arm64; without
 # the tests, which cannot run on this machine (the check runs the programs under qemu).
-tools/deb-root.sh --host-arch arm64 build/deb-root-arm64.tar
+if ! wait "$arm64_root"; then
+  cat build/deb-root-arm64.log >&2
+  echo "package: making the arm64 root failed" >&2
+  exit 1
+fi
 DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" DEB_BUILD_PROFILES="cross nocheck" \
   tools/build-deb.sh --root build/deb-root-arm64.tar --host-arch arm64 --locale C.UTF-8 \
   build/deb-arm64

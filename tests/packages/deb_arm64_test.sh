@@ -76,7 +76,8 @@ for package in "${packages[@]}"; do
         check "$package: $path is the same as on $native_arch" \
             cmp "$work/native/$path" "$work/arm64/$path"
     done <"$work/$package.arm64.list"
-    check "$package: the architecture is arm64" test "$(field "$(deb "$package")" Architecture)" = arm64
+    check "$package: the architecture is arm64" \
+        test "$(field "$(deb "$package")" Architecture)" = arm64
     check "$package depends on the same packages as on $native_arch" \
         diff "$work/$package.native.depends" "$work/$package.arm64.depends"
     for name in Depends Recommends Installed-Size; do
@@ -95,7 +96,8 @@ tar -x -f "$tarball" -C "$work/cache" --wildcards './var/cache/apt/archives/*_ar
 for package in $(find "$work/cache" -name '*_arm64.deb' ! -name '*-dev_*' | sort); do
     dpkg-deb -x "$package" "$work/sysroot"
 done
-check "the cross root's packages hold an arm64 C library" test -e "$work/sysroot/lib/ld-linux-aarch64.so.1"
+check "the cross root's packages hold an arm64 C library" \
+    test -e "$work/sysroot/lib/ld-linux-aarch64.so.1"
 # A run under emulation: a time limit far beyond a slow machine's, to catch a hang.
 on_arm64() { timeout 600 "$qemu" -L "$work/sysroot" "$@"; }
 arm64=$work/arm64/usr/bin native_bin=$work/native/usr/bin
@@ -114,29 +116,30 @@ perl -e '
     $image .= noise(-length($image) % 16 + 32);
     open(my $out, ">:raw", "zero-runs.bin") or die; print $out $image; close($out);
     $image = "";
-    $image .= noise(65536 - 16 * int(rand(64))) . "\0" x (256 * int(rand(4))) while length($image) < 3 << 20;
+    $image .= noise(65536 - 16 * int(rand(64))) . "\0" x (256 * int(rand(4)))
+        while length($image) < 3 << 20;
     open($out, ">:raw", "large.bin") or die; print $out $image; close($out);
 '
 for image in zero-runs large; do
-    check "$image: amd64 writes its dump" "$native_bin/vorel-convert" -q -d -o "$image.amd64.txt" "$image.bin"
-    check "$image: arm64 writes its dump" on_arm64 "$arm64/vorel-convert" -q -d -o "$image.arm64.txt" "$image.bin"
+    check "$image: amd64 writes its dump" \
+        "$native_bin/vorel-convert" -q -d -o "$image.amd64.txt" "$image.bin"
+    check "$image: arm64 writes its dump" \
+        on_arm64 "$arm64/vorel-convert" -q -d -o "$image.arm64.txt" "$image.bin"
     check "$image: the dumps are the same" cmp "$image.amd64.txt" "$image.arm64.txt"
     "$native_bin/vorel-convert" -q -d --crlf -o "$image.crlf.txt" "$image.bin"
 done
 # Each dump with the image it describes: the fixture's, written by hand, and those of the images.
-while read -r dump expected; do
+rows=("dump.txt expected.bin" "zero-runs.amd64.txt zero-runs.bin" "zero-runs.crlf.txt zero-runs.bin"
+    "large.amd64.txt large.bin")
+for row in "${rows[@]}"; do
+    read -r dump expected <<<"$row"
     name=${dump%.txt}
     check "$dump: amd64 converts it" "$native_bin/vorel-convert" -q -o "$name.amd64.bin" "$dump"
     check "$dump: arm64 converts it" on_arm64 "$arm64/vorel-convert" -q -o "$name.arm64.bin" "$dump"
     check "$dump: arm64 gives amd64's image" cmp "$name.amd64.bin" "$name.arm64.bin"
     check "$dump: the image is the one it describes" cmp "$expected" "$name.arm64.bin"
     check "$dump: arm64 tests it and finds no fault" on_arm64 "$arm64/vorel-convert" -t "$dump"
-done <<EOF
-dump.txt expected.bin
-zero-runs.amd64.txt zero-runs.bin
-zero-runs.crlf.txt zero-runs.bin
-large.amd64.txt large.bin
-EOF
+done
 check "vorel-convert on arm64 says its version" \
     test "$(on_arm64 "$arm64/vorel-convert" --version)" = "$("$native_bin/vorel-convert" --version)"
 
