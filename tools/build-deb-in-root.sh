@@ -5,8 +5,9 @@
 # the folder back out.
 #   build-deb-in-root.sh ROOT
 # Environment: VOREL_FOLDER (the build folder), VOREL_TREE (the source tree in it), VOREL_AFTER,
-# VOREL_UMASK, VOREL_LOCALE (the builder's LANG and LC_ALL), and what is passed on to the build:
-# DEB_BUILD_OPTIONS, DEB_BUILD_PROFILES, TZ.
+# VOREL_UMASK, VOREL_LOCALE (the builder's LANG and LC_ALL), VOREL_HOST_ARCH (the architecture to
+# cross-build for, or empty), and what is passed on to the build: DEB_BUILD_OPTIONS,
+# DEB_BUILD_PROFILES, TZ.
 set -u
 root=$1
 folder=$VOREL_FOLDER
@@ -25,9 +26,10 @@ if ! grep -qxF "${VOREL_LOCALE%%.*}.${codeset//-/}" <<<"$locales"; then
     exit 1
 fi
 profiles=${DEB_BUILD_PROFILES:-}
+host_arch=${VOREL_HOST_ARCH:-}
 chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
     apt-get build-dep -q -y --no-install-recommends ${profiles:+-P "${profiles// /,}"} \
-    "$VOREL_TREE" >>"$log" 2>&1 || {
+    ${host_arch:+-a "$host_arch"} "$VOREL_TREE" >>"$log" 2>&1 || {
     echo "build-deb: apt-get build-dep failed" >&2
     cat "$log" >&2
     exit 1
@@ -46,7 +48,7 @@ as_builder() { # command...
         /usr/bin/env -i PATH=/usr/bin:/bin HOME=/nonexistent USER=builder LOGNAME=builder \
         "${passed[@]}" sh -c "umask $VOREL_UMASK && cd '$VOREL_TREE' && $*"
 }
-as_builder dpkg-buildpackage -us -uc >"$folder/build.log" 2>&1
+as_builder dpkg-buildpackage ${host_arch:+-a "$host_arch"} -us -uc >"$folder/build.log" 2>&1
 status=$?
 echo "$status" >"$folder/build.status"
 [ "$status" -eq 0 ] || exit 1

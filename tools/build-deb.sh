@@ -5,12 +5,17 @@
 # with `git archive` (the upstream tarball without debian/, and the tree to build in), and
 # dpkg-buildpackage builds in the root, in a folder of the same path as FOLDER here, whose
 # contents are then copied back into FOLDER.
-#   tools/build-deb.sh [--root TARBALL] [--locale LOCALE] [--after COMMAND] FOLDER
+#   tools/build-deb.sh [--root TARBALL] [--host-arch ARCH] [--locale LOCALE] [--after COMMAND]
+#                      FOLDER
 # --root TARBALL: the root to start from, made by tools/deb-root.sh (made for this build alone
-# when not given). --locale LOCALE: the builder's LANG and LC_ALL in the root (C.UTF-8 when not
-# given; the root has de_DE.UTF-8 too). --after COMMAND: run by the same user in the same root
-# once the build has succeeded, in the built tree, with the build's environment; its output goes
-# to FOLDER/after.log, and the build fails with it.
+# when not given). --host-arch ARCH: cross-build the packages for the Debian architecture ARCH
+# (arm64): the Build-Depends installed for it (apt-get build-dep -a ARCH) and
+# dpkg-buildpackage -a ARCH, in a root made by tools/deb-root.sh --host-arch ARCH; give it
+# DEB_BUILD_PROFILES="cross nocheck" and DEB_BUILD_OPTIONS=nocheck, since the tests cannot run
+# here. --locale LOCALE: the builder's LANG and LC_ALL in the root (C.UTF-8 when not given; the
+# root has de_DE.UTF-8 too). --after COMMAND: run by the same user in the same root once the build
+# has succeeded, in the built tree, with the build's environment; its output goes to
+# FOLDER/after.log, and the build fails with it.
 # Leaves in FOLDER: the .dsc, the tarballs, the .debs (with their -dbgsym), .buildinfo and .changes,
 # build.log (dpkg-buildpackage's whole output), root.log (apt's), and the built tree
 # vorel-converter-VERSION/ with its build folder. Passed on into the root: DEB_BUILD_OPTIONS and
@@ -22,13 +27,15 @@
 set -eu
 cd "$(dirname "$0")/.."
 usage() {
-  echo "usage: tools/build-deb.sh [--root TARBALL] [--locale LOCALE] [--after COMMAND] FOLDER" >&2
+  echo "usage: tools/build-deb.sh [--root TARBALL] [--host-arch ARCH] [--locale LOCALE]" \
+    "[--after COMMAND] FOLDER" >&2
   exit 2
 }
-tarball= after= locale=C.UTF-8
+tarball= after= locale=C.UTF-8 host_arch=
 while [ $# -gt 1 ]; do
   case $1 in
     --root) tarball=$(realpath "$2") ;;
+    --host-arch) host_arch=$2 ;;
     --locale) locale=$2 ;;
     --after) after=$2 ;;
     *) usage ;;
@@ -70,10 +77,10 @@ trap 'rm -rf --one-file-system "$work"; [ -z "${index:-}" ] || rm -f "$index"' E
 if [ -z "$tarball" ]; then
   tarball=$work/root.tar
   echo "build-deb: making the clean root"
-  tools/deb-root.sh "$tarball"
+  tools/deb-root.sh ${host_arch:+--host-arch "$host_arch"} "$tarball"
 fi
 export VOREL_FOLDER=$folder VOREL_TREE=$folder/$name VOREL_AFTER=$after VOREL_UMASK=$(umask) \
-  VOREL_LOCALE=$locale
+  VOREL_LOCALE=$locale VOREL_HOST_ARCH=$host_arch
 echo "build-deb: dpkg-buildpackage in $VOREL_TREE, in a root from $(basename "$tarball")" \
   "(output in $folder/build.log)"
 status=0

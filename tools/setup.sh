@@ -13,6 +13,8 @@ package_packages=("${run_packages[@]}" g++-mingw-w64-x86-64 googletest imagemagi
 # The Debian packages' checks: blhc, and hardening-check from devscripts. The packages are built
 # in a clean root that mmdebstrap makes (tools/build-deb.sh), which brings their Build-Depends.
 package_packages+=(devscripts blhc)
+# The arm64 packages' programs run under emulation, qemu named on the command line.
+package_packages+=(qemu-user-static)
 # The web edition: the core compiled by Emscripten (its JavaScript tools run on node), the page
 # tested in headless Chromium and Firefox driven from node.
 web_packages=(emscripten nodejs chromium firefox-esr)

@@ -8,12 +8,20 @@
 # path is mapped away (dpkg-buildflags' -ffile-prefix-map), and rcc and gzip write no time of
 # their own. After the build, in the same root, the command line's end-to-end scripts run once
 # more with the German locale, as a developer in that language runs them.
-#   deb_reproducible.sh FOLDER TARBALL   (FOLDER: the first build, made by tools/build-deb.sh
-#                                         from TARBALL)
+# With --host-arch ARCH, the first build is a cross build for ARCH (tools/build-deb.sh --host-arch)
+# and so is the second: without the tests, which cannot run on this machine, and so without the
+# scripts after it, but otherwise as above.
+#   deb_reproducible.sh [--host-arch ARCH] FOLDER TARBALL   (FOLDER: the first build, made by
+#                                                            tools/build-deb.sh from TARBALL)
 set -u
 export LC_ALL=C
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../support/check.sh"
+host_arch=
+if [ "${1:-}" = --host-arch ]; then
+    host_arch=$2
+    shift 2
+fi
 first=$(realpath "$1")
 tarball=$(realpath "$2")
 work=$(mktemp -d)
@@ -31,18 +39,31 @@ exit $status'
     umask 0002
     # A time zone of +14 hours, given in full so that it needs no time zone data.
     export TZ=KIR-14
-    DEB_BUILD_OPTIONS="parallel=$(nproc)" "$here/../../tools/build-deb.sh" --root "$tarball" \
-        --locale de_DE.UTF-8 --after "$scripts_in_german" "$second" >"$work/build-deb.log" 2>&1
+    if [ -n "$host_arch" ]; then
+        DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" DEB_BUILD_PROFILES="cross nocheck" \
+            "$here/../../tools/build-deb.sh" --root "$tarball" --host-arch "$host_arch" \
+            --locale de_DE.UTF-8 "$second"
+    else
+        DEB_BUILD_OPTIONS="parallel=$(nproc)" "$here/../../tools/build-deb.sh" --root "$tarball" \
+            --locale de_DE.UTF-8 --after "$scripts_in_german" "$second"
+    fi >"$work/build-deb.log" 2>&1
 )
 status=$?
 [ "$status" -eq 0 ] || cat "$work/build-deb.log" >&2
-check "the second build succeeds with its tests, in German, as a plain user" test "$status" -eq 0
+if [ -n "$host_arch" ]; then
+    check "the second cross build for $host_arch succeeds, in German, as a plain user" \
+        test "$status" -eq 0
+else
+    check "the second build succeeds with its tests, in German, as a plain user" test "$status" -eq 0
+fi
 grep -E "^builder's locale" "$second/root.log"
 check "the second build's root has the German locale" grep -q ' de_DE\.utf8' "$second/root.log"
-echo "the second build's tests: $(grep -E '^[0-9]+% tests passed' "$second/build.log")"
-check "the second build ran the tests" grep -qE '^100% tests passed' "$second/build.log"
-grep -E '^tests/cli/|passed|failed' "$second/after.log"
-check "the command line's scripts pass in German" test "$(cat "$second/after.status")" = 0
+if [ -z "$host_arch" ]; then
+    echo "the second build's tests: $(grep -E '^[0-9]+% tests passed' "$second/build.log")"
+    check "the second build ran the tests" grep -qE '^100% tests passed' "$second/build.log"
+    grep -E '^tests/cli/|passed|failed' "$second/after.log"
+    check "the command line's scripts pass in German" test "$(cat "$second/after.status")" = 0
+fi
 
 # Every .deb of either build, the -dbgsym ones included, by name.
 (cd "$first" && ls -- *.deb) >"$work/first.list"
@@ -67,5 +88,5 @@ while IFS= read -r deb; do
     diff -r "$work/diff/first/$deb" "$work/diff/second/$deb" >&2
 done <"$work/first.list"
 
-echo "packages (reproducible): $passes passed, $failures failed"
+echo "packages (reproducible${host_arch:+, $host_arch}): $passes passed, $failures failed"
 [ "$failures" -eq 0 ]
