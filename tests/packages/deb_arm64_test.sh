@@ -104,7 +104,7 @@ arm64=$work/arm64/usr/bin native_bin=$work/native/usr/bin
 
 # Images to write as dumps and read back: random bytes (every value among them) with runs of zeros
 # around a zero block's 256 at every place in a line, and 3 MiB of them with zero blocks between,
-# which the reading splits into chunks. Made with a fixed seed.
+# enough for the program to read the dump in parallel. The random bytes come from a fixed seed.
 mkdir "$work/run"
 cd "$work/run" || exit 1
 write_fixture "$work/run"
